@@ -1,0 +1,24 @@
+# Thin wrappers; the work is in scripts/ and CMake.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench bootstrap build clean
+
+bootstrap:
+	@bash scripts/bootstrap
+
+build: bootstrap
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/tessary
+
+test: build
+	@bash scripts/test $(BUILD)
+
+bench: build
+	@bash bench/run $(BUILD)
+
+clean:
+	rm -rf $(BUILD) build-asan ui/dist ui/dist-host

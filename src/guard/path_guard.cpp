@@ -1,0 +1,45 @@
+#include "guard/path_guard.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace tessary {
+namespace {
+
+std::expected<std::string, AppError> canonicalize(std::string_view path) {
+  const std::string input(path);  // realpath needs a terminated string
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(input.c_str(), nullptr), &std::free);
+  if (!resolved) return std::unexpected(AppError::from_errno(errno));
+  return std::string(resolved.get());
+}
+
+}  // namespace
+
+bool is_within(std::string_view path, std::string_view root) {
+  if (!path.starts_with(root)) return false;
+  if (path.size() == root.size()) return true;
+  return root.ends_with('/') || path[root.size()] == '/';
+}
+
+std::expected<void, AppError> ensure_allowed_path(AppState& state, std::string_view path) {
+  // std::mutex cannot be left poisoned by a failed holder, so the
+  // "lock unusable" outcomes cannot arise here.
+  std::scoped_lock root_lock(state.scan_root.mutex);
+  if (!state.scan_root.value) return std::unexpected(AppError::invalid_root_path());
+  const std::string root = *state.scan_root.value;
+
+  auto canonical = canonicalize(path);
+  if (!canonical) return std::unexpected(canonical.error());
+  if (!is_within(*canonical, root)) return std::unexpected(AppError::path_not_allowed());
+
+  std::scoped_lock files_lock(state.allowed_files.mutex);
+  if (!state.allowed_files.value.contains(*canonical)) {
+    return std::unexpected(AppError::path_not_allowed());
+  }
+  return {};
+}
+
+}  // namespace tessary

@@ -1,0 +1,22 @@
+#pragma once
+#include <expected>
+#include <string_view>
+
+#include "main/app_state.h"
+#include "wire/app_error.h"
+
+namespace tessary {
+
+// Admits `path` (as the page sent it) only when it resolves to a file of the
+// last completed scan whose real location lies inside that scan's root.
+// Holds scan_root's lock for the whole check, allowed_files' inside it, so it
+// never sees the root of one scan with the files of another.
+// Errors, in test order: InvalidRootPath (no scan yet), IoError (cannot be
+// resolved), PathNotAllowed (outside the root, or not a scanned file).
+std::expected<void, AppError> ensure_allowed_path(AppState& state, std::string_view path);
+
+// True when `path` equals `root` or lies below it, comparing whole components:
+// "/a/app/.env" is inside "/a/app", "/a/apple/.env" is not. Both absolute.
+bool is_within(std::string_view path, std::string_view root);
+
+}  // namespace tessary

@@ -1,0 +1,30 @@
+#pragma once
+// The one record of shared native state. Created once at start, handed to
+// every command by reference, never copied. Lock order, whenever both are
+// held: scan_root first, then allowed_files.
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+namespace tessary {
+
+template <class T>
+struct Locked {
+  std::mutex mutex;
+  T value{};
+};
+
+struct AppState {
+  // Canonical root of the last completed scan (raw path bytes), or absent.
+  Locked<std::optional<std::string>> scan_root;
+  // Canonical paths (raw bytes) of the env files that scan found.
+  Locked<std::unordered_set<std::string>> allowed_files;
+  // Raised by cancel_scan (release), cleared by a scan as it starts (release),
+  // tested by the scan before every walked item (acquire).
+  std::atomic<bool> cancel_requested{false};
+};
+
+}  // namespace tessary

@@ -1,0 +1,41 @@
+#pragma once
+// The command layer shared by both hosts. A host hands every page message to
+// dispatch() and relays the one answer it gets back.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "main/app_state.h"
+
+namespace tessary {
+
+// One answer: `ok` selects the page's success or failure path; `json` is the
+// value serialised as JSON text (the result record, null, an AppError object,
+// or a bare JSON string for a call that failed before its command ran).
+struct Answer {
+  bool ok = false;
+  std::string json;
+};
+
+using Reply = std::function<void(Answer)>;
+
+class Dispatcher {
+ public:
+  explicit Dispatcher(AppState& state);
+  // Waits for scans still running on their workers.
+  ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+  // `message` is a JSON object: {"cmd": name, ...argument fields}. `reply` is
+  // called exactly once: right away for reads, writes, cancels and bad
+  // messages; from a worker thread when a scan ends. Never throws.
+  void dispatch(std::string_view message, Reply reply);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace tessary

@@ -1,0 +1,15 @@
+#pragma once
+#include <expected>
+#include <string_view>
+
+#include "main/app_state.h"
+#include "wire/app_error.h"
+#include "wire/records.h"
+
+namespace tessary {
+
+// The body of scan_env_files: canonicalise, walk (pruning ignored folders),
+// group, and on success register root and file set under both locks.
+std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_view root_path);
+
+}  // namespace tessary

@@ -1,0 +1,69 @@
+#pragma once
+// The records that cross the bridge. JSON conversion lives in wire/json.h.
+// Paths are kept as raw bytes (std::string); they become text only through
+// lossy_utf8 (wire/path_text.h) when a record is filled.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tessary {
+
+struct BlankLine {
+  friend bool operator==(const BlankLine&, const BlankLine&) = default;
+};
+struct CommentLine {
+  std::string raw;
+  friend bool operator==(const CommentLine&, const CommentLine&) = default;
+};
+struct KvLine {
+  std::string key;
+  std::string value;
+  bool has_export = false;
+  std::optional<std::string> raw;  // the core's parser always fills it
+  friend bool operator==(const KvLine&, const KvLine&) = default;
+};
+struct UnknownLine {
+  std::string raw;
+  friend bool operator==(const UnknownLine&, const UnknownLine&) = default;
+};
+using EnvLine = std::variant<BlankLine, CommentLine, KvLine, UnknownLine>;
+
+struct EnvFileRef {
+  std::string id;             // hash_path of absolute_path's text
+  std::string absolute_path;  // text (lossy UTF-8)
+  std::string file_name;      // text
+  std::string folder_path;    // text
+  std::uint64_t size = 0;     // bytes
+  std::int64_t modified_at = 0;  // ms since the epoch; 0 when unknown or earlier
+  friend bool operator==(const EnvFileRef&, const EnvFileRef&) = default;
+};
+
+struct ProjectGroup {
+  std::string id;         // hash_path of root_path
+  std::string name;       // last component of the folder, or the whole path
+  std::string root_path;  // the folder's path as text
+  std::vector<EnvFileRef> env_files;
+  friend bool operator==(const ProjectGroup&, const ProjectGroup&) = default;
+};
+
+struct ScanResult {
+  std::string root_path;  // canonical scanned root as text
+  std::vector<ProjectGroup> groups;
+  friend bool operator==(const ScanResult&, const ScanResult&) = default;
+};
+
+struct EnvDocument {
+  EnvFileRef file;
+  std::vector<EnvLine> lines;
+  friend bool operator==(const EnvDocument&, const EnvDocument&) = default;
+};
+
+struct WriteOptions {
+  bool create_backup = false;
+  friend bool operator==(const WriteOptions&, const WriteOptions&) = default;
+};
+
+}  // namespace tessary
