@@ -3,7 +3,6 @@
 #include "envfile/env_writer.h"
 
 namespace tessary {
-std::vector<EnvLine> parse_env_lines(std::string_view) { return {BlankLine{}}; }
 std::expected<EnvDocument, AppError> read_env_file(AppState&, std::string_view) {
   return std::unexpected(AppError::io("read_env_file is not available yet"));
 }
