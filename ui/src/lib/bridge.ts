@@ -1,0 +1,32 @@
+// The one object through which the page reaches the core service. The host
+// defines it on the top window before the page's scripts run; only the
+// command client (client.ts) reads it.
+
+export type BridgeMessage = { cmd: string } & Record<string, unknown>;
+
+export interface TessaryBridge {
+  // One command: resolves with the success JSON value, rejects with the
+  // failure JSON value exactly as the core answered (an AppError object, or
+  // a bare string for a call that failed before its command ran).
+  invoke(message: BridgeMessage): Promise<unknown>;
+  // Native folder picker (directory mode, single choice): the chosen path,
+  // or null when dismissed.
+  pickFolder(): Promise<string | null>;
+}
+
+declare global {
+  interface Window {
+    __TESSARY_BRIDGE__?: TessaryBridge;
+  }
+}
+
+export const BRIDGE_UNAVAILABLE = "Command bridge unavailable";
+
+/** The host's bridge; throws Error(BRIDGE_UNAVAILABLE) when there is none. */
+export function getBridge(): TessaryBridge {
+  const bridge = typeof window === "undefined" ? undefined : window.__TESSARY_BRIDGE__;
+  if (!bridge || typeof bridge.invoke !== "function" || typeof bridge.pickFolder !== "function") {
+    throw new Error(BRIDGE_UNAVAILABLE);
+  }
+  return bridge;
+}

@@ -1,0 +1,77 @@
+// Command client: the four commands of the core service and the native
+// folder picker, over the host's bridge. The only module that touches it.
+
+import { getBridge } from "@/lib/bridge";
+import type { EnvDocument, ScanResult, WriteOptions } from "@/lib/types";
+
+/**
+ * A command that the core service answered with a failure. `value` is the
+ * failure exactly as received (an AppError object or a bare string); the
+ * page never shows it, only the operation's fixed text.
+ */
+export class CommandError extends Error {
+  readonly command: string;
+  readonly value: unknown;
+
+  constructor(command: string, value: unknown) {
+    super(`${command} failed`);
+    this.name = "CommandError";
+    this.command = command;
+    this.value = value;
+  }
+}
+
+/**
+ * Sends one command; resolves with its JSON result. A failure answered by
+ * the core rejects with CommandError; a fault inside the page (no bridge, a
+ * throwing bridge) rejects with that Error itself.
+ */
+export async function invokeCommand<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const pending = getBridge().invoke({ ...args, cmd });
+  try {
+    return (await pending) as T;
+  } catch (failure) {
+    // Values that crossed the bridge are JSON, never Error objects: an Error
+    // here was thrown by page code and keeps its own message.
+    if (failure instanceof Error) throw failure;
+    throw new CommandError(cmd, failure);
+  }
+}
+
+export function scanEnvFiles(rootPath: string): Promise<ScanResult> {
+  return invokeCommand<ScanResult>("scan_env_files", { rootPath });
+}
+
+export function readEnvFile(path: string): Promise<EnvDocument> {
+  return invokeCommand<EnvDocument>("read_env_file", { path });
+}
+
+export async function writeEnvFile(path: string, content: string, options: WriteOptions): Promise<void> {
+  await invokeCommand("write_env_file", { path, content, options: { createBackup: options.createBackup } });
+}
+
+export async function cancelScan(): Promise<void> {
+  await invokeCommand("cancel_scan");
+}
+
+/** Native folder picker (one folder); the chosen path, or null when dismissed. */
+export async function openFolderDialog(): Promise<string | null> {
+  const chosen = await getBridge().pickFolder();
+  return typeof chosen === "string" && chosen !== "" ? chosen : null;
+}
+
+export interface CommandClient {
+  scanEnvFiles: typeof scanEnvFiles;
+  readEnvFile: typeof readEnvFile;
+  writeEnvFile: typeof writeEnvFile;
+  cancelScan: typeof cancelScan;
+  openFolderDialog: typeof openFolderDialog;
+}
+
+export const commandClient: CommandClient = {
+  scanEnvFiles,
+  readEnvFile,
+  writeEnvFile,
+  cancelScan,
+  openFolderDialog,
+};

@@ -1,0 +1,84 @@
+// Translation service: five tables, English as fallback, the key itself when
+// even English lacks it. Initialised synchronously at import so the first
+// drawing is already in the stored language.
+
+import i18n from "i18next";
+import { initReactI18next } from "react-i18next";
+import { de } from "@/lib/locales/de";
+import { en, type TranslationKey } from "@/lib/locales/en";
+import { es } from "@/lib/locales/es";
+import { ja } from "@/lib/locales/ja";
+import { ptBR } from "@/lib/locales/pt-BR";
+import { browserStorage, LANGUAGE_KEY, type KeyValueStorage } from "@/lib/storage";
+
+export type { TranslationKey } from "@/lib/locales/en";
+
+export const LANGUAGES = [
+  { code: "en", labelKey: "english" },
+  { code: "es", labelKey: "spanish" },
+  { code: "pt-BR", labelKey: "portugueseBrazil" },
+  { code: "ja", labelKey: "japanese" },
+  { code: "de", labelKey: "german" },
+] as const satisfies readonly { code: string; labelKey: TranslationKey }[];
+
+export type LanguageCode = (typeof LANGUAGES)[number]["code"];
+
+export const FALLBACK_LANGUAGE: LanguageCode = "en";
+
+export const TABLES = { en, es, "pt-BR": ptBR, ja, de } as const satisfies Record<
+  LanguageCode,
+  Record<TranslationKey, string>
+>;
+
+/** True only for one of the five codes, spelled exactly ("pt-br" is not one). */
+export function isLanguageCode(value: unknown): value is LanguageCode {
+  return typeof value === "string" && LANGUAGES.some((language) => language.code === value);
+}
+
+/** The stored language when it is exactly a supported code, else null. */
+export function storedLanguage(storage: KeyValueStorage = browserStorage): LanguageCode | null {
+  const value = storage.getItem(LANGUAGE_KEY);
+  return isLanguageCode(value) ? value : null;
+}
+
+void i18n.use(initReactI18next).init({
+  resources: Object.fromEntries(
+    Object.entries(TABLES).map(([code, table]) => [code, { translation: table }]),
+  ),
+  lng: storedLanguage() ?? FALLBACK_LANGUAGE,
+  fallbackLng: FALLBACK_LANGUAGE,
+  load: "currentOnly",
+  initAsync: false,
+  returnNull: false,
+  // Keys are flat names; "." or ":" in a key must not be read as a path.
+  keySeparator: false,
+  nsSeparator: false,
+  // Views render text nodes, never markup, so values go in unescaped.
+  interpolation: { escapeValue: false },
+  react: { useSuspense: false },
+});
+
+/** The current language, "en" when the service holds anything else. */
+export function currentLanguage(): LanguageCode {
+  return isLanguageCode(i18n.language) ? i18n.language : FALLBACK_LANGUAGE;
+}
+
+/** Makes `code` current and remembers it for the next start. */
+export function switchLanguage(code: LanguageCode, storage: KeyValueStorage = browserStorage): void {
+  storage.setItem(LANGUAGE_KEY, code);
+  applyLanguage(code);
+}
+
+/** Makes `code` current without storing it (the stored value is already it). */
+export function applyLanguage(code: LanguageCode): void {
+  void i18n.changeLanguage(code);
+}
+
+/** Lookup in the current language, with placeholders filled in. */
+export function translate(key: TranslationKey, values?: Record<string, unknown>): string {
+  return String(i18n.t(key, values));
+}
+
+export type Translate = typeof translate;
+
+export { i18n };

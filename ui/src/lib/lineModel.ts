@@ -1,0 +1,139 @@
+// The page's own model of an env file: a list of EnvLine records, turned
+// into text and back, compared, and edited. Every function is pure: the
+// arguments are never changed, and a record that an operation leaves alone
+// is passed through as the very same object (the table finds the row being
+// edited by identity).
+
+import type { EnvLine, KvLine } from "@/lib/types";
+
+export type LineChange =
+  | { key: string; change: "added"; after: string }
+  | { key: string; change: "updated"; before: string; after: string }
+  | { key: string; change: "removed"; before: string };
+
+// The page's whitespace: tab to carriage return, space, no-break space, the
+// Unicode space separators, the two line/paragraph separators and the
+// byte-order mark. Unlike the core's set it holds U+FEFF and lacks U+0085,
+// so a line after a byte-order mark still reads as a variable here. Spelled
+// out rather than left to `\s`, so the set does not move with the engine's
+// Unicode version.
+const WS = "\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
+const BLANK = new RegExp(`^[${WS}]*$`);
+const LEADING_WS = new RegExp(`^[${WS}]+`);
+// "." (no s flag) stops at LF, CR, U+2028 and U+2029, and "$" (no m flag) is
+// the end of the line only, so a stray carriage return makes the line unknown.
+const KV = new RegExp(`^[${WS}]*(export[${WS}]+)?([A-Za-z_][A-Za-z0-9_]*)[${WS}]*=[${WS}]*(.*)$`);
+const SEPARATOR = /\r?\n/;
+
+function lineText(line: EnvLine): string {
+  switch (line.kind) {
+    case "blank":
+      return "";
+    case "comment":
+    case "unknown":
+      return line.raw ?? "";
+    case "kv":
+      if (line.raw) return line.raw;
+      return `${line.hasExport ? "export " : ""}${line.key}=${line.value}`;
+  }
+}
+
+/** The text of the lines, joined by single line feeds (none after the last). */
+export function serializeLines(lines: readonly EnvLine[]): string {
+  return lines.map(lineText).join("\n");
+}
+
+function parseLine(line: string): EnvLine {
+  if (BLANK.test(line)) return { kind: "blank" };
+  const rest = line.replace(LEADING_WS, "");
+  if (rest.startsWith("#") || rest.startsWith(";")) return { kind: "comment", raw: line };
+  const match = KV.exec(line);
+  if (match) {
+    return { kind: "kv", key: match[2]!, value: match[3]!, hasExport: match[1] !== undefined, raw: line };
+  }
+  return { kind: "unknown", raw: line };
+}
+
+/**
+ * Cuts text at "\r\n" and "\n" into classified lines. Every stretch between
+ * separators is a line, so "A=1\n" gives a "kv" and a trailing "blank", and
+ * the empty text gives one "blank".
+ */
+export function parseRawText(text: string): EnvLine[] {
+  return text.split(SEPARATOR).map(parseLine);
+}
+
+/** Key to value over the "kv" lines: the last value wins, the first position stays. */
+export function kvMap(lines: readonly EnvLine[]): Map<string, string> {
+  const map = new Map<string, string>();
+  for (const line of lines) {
+    if (line.kind === "kv") map.set(line.key, line.value);
+  }
+  return map;
+}
+
+// Locale-aware order of the default locale: letters alphabetically before
+// case ("api_key" before "DATABASE_URL").
+const collator = new Intl.Collator();
+
+/** Variable changes from `base` to `current`, sorted by key (stable). */
+export function diffLines(base: readonly EnvLine[], current: readonly EnvLine[]): LineChange[] {
+  const before = kvMap(base);
+  const after = kvMap(current);
+  const changes: LineChange[] = [];
+  for (const [key, oldValue] of before) {
+    const newValue = after.get(key);
+    if (newValue === undefined) changes.push({ key, change: "removed", before: oldValue });
+    else if (newValue !== oldValue) changes.push({ key, change: "updated", before: oldValue, after: newValue });
+  }
+  for (const [key, newValue] of after) {
+    if (!before.has(key)) changes.push({ key, change: "added", after: newValue });
+  }
+  return changes.sort((a, b) => collator.compare(a.key, b.key));
+}
+
+/**
+ * Sets `key` to `value` on every "kv" line with that key (dropping their raw
+ * text, so they are written from their fields); with no such line, inserts
+ * one after the last "kv" line, or at the end when there is none.
+ */
+export function upsertVariable(lines: readonly EnvLine[], key: string, value: string): EnvLine[] {
+  let replaced = false;
+  const next = lines.map((line): EnvLine => {
+    if (line.kind !== "kv" || line.key !== key) return line;
+    replaced = true;
+    return { kind: "kv", key: line.key, value, hasExport: line.hasExport };
+  });
+  if (replaced) return next;
+  const added: KvLine = { kind: "kv", key, value, hasExport: false };
+  let lastKv = -1;
+  lines.forEach((line, index) => {
+    if (line.kind === "kv") lastKv = index;
+  });
+  if (lastKv < 0) next.push(added);
+  else next.splice(lastKv + 1, 0, added);
+  return next;
+}
+
+/** The lines without any "kv" line of `key`. */
+export function removeVariable(lines: readonly EnvLine[], key: string): EnvLine[] {
+  return lines.filter((line) => line.kind !== "kv" || line.key !== key);
+}
+
+/** The "kv" lines, in order. */
+export function kvLines(lines: readonly EnvLine[]): KvLine[] {
+  return lines.filter((line): line is KvLine => line.kind === "kv");
+}
+
+/** Keys on more than one "kv" line, in the order of their second occurrence. */
+export function duplicateKeys(lines: readonly EnvLine[]): string[] {
+  const seen = new Map<string, number>();
+  const duplicates: string[] = [];
+  for (const line of lines) {
+    if (line.kind !== "kv") continue;
+    const count = (seen.get(line.key) ?? 0) + 1;
+    seen.set(line.key, count);
+    if (count === 2) duplicates.push(line.key);
+  }
+  return duplicates;
+}

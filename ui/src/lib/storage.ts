@@ -1,0 +1,45 @@
+// The page's two remembered values live in the web view's local storage.
+// Access goes through this seam: storage can be missing or refuse access
+// (quota, privacy settings), and losing a preference must never break a
+// gesture, so failures read as "nothing stored" and writes are best effort.
+
+export interface KeyValueStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+  removeItem(key: string): void;
+}
+
+export const LAST_ROOT_KEY = "tessary:lastRoot";
+export const LANGUAGE_KEY = "tessary:language";
+
+function localStorageOrNull(): Storage | null {
+  try {
+    return typeof window === "undefined" ? null : window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export const browserStorage: KeyValueStorage = {
+  getItem(key) {
+    try {
+      return localStorageOrNull()?.getItem(key) ?? null;
+    } catch {
+      return null;
+    }
+  },
+  setItem(key, value) {
+    try {
+      localStorageOrNull()?.setItem(key, value);
+    } catch {
+      // best effort: the choice still applies until the page closes
+    }
+  },
+  removeItem(key) {
+    try {
+      localStorageOrNull()?.removeItem(key);
+    } catch {
+      // best effort
+    }
+  },
+};

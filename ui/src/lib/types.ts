@@ -1,0 +1,55 @@
+// Records exchanged with the core service. Shapes and key names are the
+// wire's; the page only reads them (and builds EnvLine records of its own).
+
+export type BlankLine = { kind: "blank" };
+export type CommentLine = { kind: "comment"; raw: string };
+// `raw` is the line as it stood in the file or typed text. A line edited in
+// the table loses it (absent); the core may also send null.
+export type KvLine = {
+  kind: "kv";
+  key: string;
+  value: string;
+  hasExport: boolean;
+  raw?: string | null;
+};
+export type UnknownLine = { kind: "unknown"; raw: string };
+export type EnvLine = BlankLine | CommentLine | KvLine | UnknownLine;
+
+export interface EnvFileRef {
+  id: string;
+  absolutePath: string;
+  fileName: string;
+  folderPath: string;
+  /** bytes */
+  size: number;
+  /** milliseconds since the Unix epoch; 0 when unknown */
+  modifiedAt: number;
+}
+
+export interface ProjectGroup {
+  id: string;
+  name: string;
+  rootPath: string;
+  envFiles: EnvFileRef[];
+}
+
+export interface ScanResult {
+  rootPath: string;
+  groups: ProjectGroup[];
+}
+
+export interface EnvDocument {
+  file: EnvFileRef;
+  lines: EnvLine[];
+}
+
+export interface WriteOptions {
+  createBackup: boolean;
+}
+
+export type AppError =
+  | { type: "InvalidRootPath" }
+  | { type: "PathNotAllowed" }
+  | { type: "ScanCanceled" }
+  | { type: "IoError"; message: string }
+  | { type: "RegexError" };

@@ -1,0 +1,107 @@
+// The page's one state record and the only function that changes it.
+
+import { serializeLines } from "@/lib/lineModel";
+import type { EnvDocument, EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
+
+export type ScanState = "idle" | "scanning" | "done" | "error";
+export type EditorTab = "table" | "raw" | "diff";
+
+export interface PageState {
+  /** Folder as picked or restored (not the canonical form); null = empty state. */
+  rootPath: string | null;
+  scanState: ScanState;
+  groups: ProjectGroup[];
+  selectedGroupId: string | null;
+  /** The open file's descriptor as it stood in its group's list. */
+  selectedFile: EnvFileRef | null;
+  /** The open file, its `lines` replaced by the edited lines. */
+  document: EnvDocument | null;
+  /** Lines as last read from or written to disk: the base of the change list. */
+  originalLines: EnvLine[];
+  rawText: string;
+  activeTab: EditorTab;
+  maskValues: boolean;
+  createBackup: boolean;
+  searchKey: string;
+  /** Finished text: not translated again when the language changes. */
+  statusMessage: string | null;
+}
+
+export const initialState: PageState = {
+  rootPath: null,
+  scanState: "idle",
+  groups: [],
+  selectedGroupId: null,
+  selectedFile: null,
+  document: null,
+  originalLines: [],
+  rawText: "",
+  activeTab: "table",
+  maskValues: true,
+  createBackup: false,
+  searchKey: "",
+  statusMessage: null,
+};
+
+export type PageAction =
+  | { type: "patch"; patch: Partial<PageState> }
+  | { type: "scanStart" }
+  | { type: "scanSuccess"; groups: ProjectGroup[] }
+  | { type: "scanError"; message: string }
+  | { type: "scanCanceled" }
+  | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
+  | { type: "updateDocumentLines"; lines: EnvLine[] }
+  | { type: "setRawText"; rawText: string; lines?: EnvLine[] };
+
+export const SCANNING_STATUS = "Scanning for .env files...";
+export const SCAN_CANCELED_STATUS = "Scan canceled.";
+export const foundGroupsStatus = (count: number): string => `Found ${count} project group(s).`;
+export const loadedStatus = (fileName: string): string => `Loaded ${fileName}`;
+
+/** The next state; `state` itself is never altered. Unknown actions change nothing. */
+export function appReducer(state: PageState, action: PageAction): PageState {
+  switch (action.type) {
+    case "patch":
+      return { ...state, ...action.patch };
+    case "scanStart":
+      return { ...state, scanState: "scanning", statusMessage: SCANNING_STATUS };
+    case "scanSuccess":
+      return {
+        ...state,
+        groups: action.groups,
+        selectedGroupId: action.groups[0]?.id ?? null,
+        selectedFile: null,
+        document: null,
+        scanState: "done",
+        statusMessage: foundGroupsStatus(action.groups.length),
+      };
+    case "scanError":
+      return { ...state, scanState: "error", statusMessage: action.message };
+    case "scanCanceled":
+      return { ...state, scanState: "idle", statusMessage: SCAN_CANCELED_STATUS };
+    case "openFileSuccess":
+      return {
+        ...state,
+        selectedFile: action.file,
+        document: action.document,
+        originalLines: action.document.lines,
+        rawText: serializeLines(action.document.lines),
+        activeTab: "table",
+        statusMessage: loadedStatus(action.file.fileName),
+      };
+    case "updateDocumentLines":
+      if (!state.document) return state;
+      return {
+        ...state,
+        document: { ...state.document, lines: action.lines },
+        rawText: serializeLines(action.lines),
+      };
+    case "setRawText":
+      if (state.document && action.lines) {
+        return { ...state, rawText: action.rawText, document: { ...state.document, lines: action.lines } };
+      }
+      return { ...state, rawText: action.rawText };
+    default:
+      return state;
+  }
+}

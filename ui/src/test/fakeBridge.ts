@@ -1,0 +1,68 @@
+// The one test double of the page: a stand-in for the host's bridge. Each
+// command is answered by a handler; a handler that throws (or returns a
+// rejected promise) makes the command fail with the thrown value, exactly as
+// the host rejects with the core's failure JSON.
+
+import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
+
+export type CommandHandler = (message: BridgeMessage) => unknown;
+
+export interface FakeBridgeOptions {
+  commands?: Record<string, CommandHandler>;
+  /** Answer of the folder picker: a path, null (dismissed) or a function. */
+  pickFolder?: string | null | (() => string | null | Promise<string | null>);
+}
+
+export interface FakeBridge extends TessaryBridge {
+  /** Every message sent through invoke, in order. */
+  readonly calls: BridgeMessage[];
+  readonly pickFolderCalls: number;
+  /** Replace or add a command handler. */
+  on(cmd: string, handler: CommandHandler): void;
+}
+
+export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
+  const handlers = new Map(Object.entries(options.commands ?? {}));
+  const calls: BridgeMessage[] = [];
+  let pickFolderCalls = 0;
+  return {
+    calls,
+    get pickFolderCalls() {
+      return pickFolderCalls;
+    },
+    on(cmd, handler) {
+      handlers.set(cmd, handler);
+    },
+    async invoke(message) {
+      calls.push(structuredClone(message));
+      const handler = handlers.get(message.cmd);
+      // An unknown name fails as the core does, with a bare string.
+      if (!handler) throw `command ${message.cmd} not found`;
+      return handler(message);
+    },
+    async pickFolder() {
+      pickFolderCalls += 1;
+      const answer = options.pickFolder ?? null;
+      return typeof answer === "function" ? answer() : answer;
+    },
+  };
+}
+
+/** Installs `bridge` as the host's bridge; returns a function that removes it. */
+export function installFakeBridge(bridge: TessaryBridge): () => void {
+  window.__TESSARY_BRIDGE__ = bridge;
+  return () => {
+    delete window.__TESSARY_BRIDGE__;
+  };
+}
+
+/** A promise with its settle functions, to hold a command open in a test. */
+export function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
