@@ -3,9 +3,6 @@
 #include "envfile/env_writer.h"
 
 namespace tessary {
-std::expected<EnvDocument, AppError> read_env_file(AppState&, std::string_view) {
-  return std::unexpected(AppError::io("read_env_file is not available yet"));
-}
 std::expected<void, AppError> write_env_file(AppState&, std::string_view, std::string_view, const WriteOptions&) {
   return std::unexpected(AppError::io("write_env_file is not available yet"));
 }

@@ -1,0 +1,91 @@
+#include "envfile/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace tessary {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    UniqueFd old(std::exchange(fd_, other.release()));
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  // A failed close cannot be acted on here; whatever must be durable has
+  // already been flushed by the caller.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::release() { return std::exchange(fd_, -1); }
+
+std::expected<UniqueFd, AppError> open_file(const std::string& path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(AppError::from_errno(errno));
+  return UniqueFd(fd);
+}
+
+std::expected<std::string, AppError> read_all(int fd) {
+  struct stat st {};
+  std::size_t capacity = 64 * 1024;
+  // One byte past the reported size lets the common case end in one more
+  // read that returns 0, without a second buffer growth.
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
+  std::string bytes(capacity, '\0');
+  std::size_t used = 0;
+  while (true) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(AppError::from_errno(errno));
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+std::expected<void, AppError> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(AppError::from_errno(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+std::expected<void, AppError> full_flush(int fd) {
+#ifdef F_FULLFSYNC
+  // Also empties the drive's cache; file systems that cannot do that say so,
+  // and an ordinary fsync is the most they offer.
+  int rc;
+  do {
+    rc = ::fcntl(fd, F_FULLFSYNC);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return {};
+  if (errno != ENOTSUP && errno != EINVAL && errno != ENOTTY) {
+    return std::unexpected(AppError::from_errno(errno));
+  }
+#endif
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return std::unexpected(AppError::from_errno(errno));
+  return {};
+}
+
+}  // namespace tessary

@@ -1,0 +1,139 @@
+#pragma once
+// Small helpers for env file store tests: a temporary tree, registering files
+// as a completed scan would, reading a folder back, and running a step as an
+// unprivileged user (the suite runs as root, which ignores permission bits).
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "main/app_state.h"
+#include "wire/app_error.h"
+
+namespace tessary::testing_support {
+
+inline constexpr uid_t kNobody = 65534;
+
+inline std::string canonical(const std::string& path) {
+  char buf[PATH_MAX];
+  if (!::realpath(path.c_str(), buf)) ADD_FAILURE() << "realpath " << path;
+  return buf;
+}
+
+class TempTree {
+ public:
+  TempTree() {
+    std::string pattern = ::testing::TempDir() + "envfile-XXXXXX";
+    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+    root_ = canonical(pattern);
+    ::chmod(root_.c_str(), 0755);  // an unprivileged child must reach inside
+  }
+  ~TempTree() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string path(const std::string& rel) const { return root_ + "/" + rel; }
+
+  std::string dir(const std::string& rel) const {
+    std::filesystem::create_directories(path(rel));
+    return path(rel);
+  }
+  std::string file(const std::string& rel, const std::string& content, mode_t mode = 0644) const {
+    const std::string p = path(rel);
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
+    ::chmod(p.c_str(), mode);
+    return p;
+  }
+
+ private:
+  std::string root_;
+};
+
+// What a completed scan of `root` that found `files` leaves in the state.
+inline void register_scan(AppState& state, const std::string& root,
+                          std::initializer_list<std::string> files) {
+  std::scoped_lock lock(state.scan_root.mutex, state.allowed_files.mutex);
+  state.scan_root.value = canonical(root);
+  state.allowed_files.value.clear();
+  for (const auto& f : files) state.allowed_files.value.insert(canonical(f));
+}
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+inline std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+inline mode_t mode_of(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) ADD_FAILURE() << "lstat " << path;
+  return st.st_mode & 07777;
+}
+
+inline std::string describe(const AppError& e) {
+  return std::string(kind_name(e.kind)) + (e.message.empty() ? "" : ": " + e.message);
+}
+
+// Runs `step` in a child that has dropped to uid/gid 65534 and hands back the
+// text it returns. A failure to drop privileges fails the test, never skips it.
+inline std::string run_as_nobody(const std::function<std::string()>& step) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string result;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      result = "could not drop privileges";
+    } else {
+      result = step();
+    }
+    const ssize_t written = ::write(fds[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  return out;
+}
+
+// Hands `path` (and, for a folder, nothing below it) to the unprivileged user.
+inline void give_to_nobody(const std::string& path) {
+  if (::chown(path.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << path;
+}
+
+}  // namespace tessary::testing_support
