@@ -1,0 +1,67 @@
+#include "scanner/grouping.h"
+
+#include <algorithm>
+
+#include "guard/path_id.h"
+#include "wire/path_text.h"
+
+namespace tessary {
+namespace {
+
+// Splits off the next component of `rest`. The leading separator of an
+// absolute path is a component of its own ("/"), so that it compares equal
+// between two absolute paths and before any name of a relative one.
+std::string_view next_component(std::string_view& rest) {
+  if (rest.starts_with('/')) {
+    const std::size_t skip = rest.find_first_not_of('/');
+    rest.remove_prefix(skip == std::string_view::npos ? rest.size() : skip);
+    return "/";
+  }
+  const std::size_t end = std::min(rest.find('/'), rest.size());
+  const std::string_view component = rest.substr(0, end);
+  rest.remove_prefix(end);
+  const std::size_t skip = rest.find_first_not_of('/');
+  rest.remove_prefix(skip == std::string_view::npos ? rest.size() : skip);
+  return component;
+}
+
+// The folder's last component, or the whole path when it has none ("/").
+std::string_view last_component(std::string_view folder) {
+  std::string_view trimmed = folder;
+  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+  return name.empty() ? folder : name;
+}
+
+}  // namespace
+
+bool ComponentOrder::operator()(std::string_view a, std::string_view b) const noexcept {
+  while (!a.empty() && !b.empty()) {
+    // std::string_view compares with char_traits<char>, i.e. as unsigned
+    // bytes, a proper prefix first.
+    if (const int c = next_component(a).compare(next_component(b)); c != 0) return c < 0;
+  }
+  return a.empty() && !b.empty();
+}
+
+std::vector<ProjectGroup> build_groups(FolderMap folders) {
+  std::vector<ProjectGroup> groups;
+  groups.reserve(folders.size());
+  for (auto& [folder, files] : folders) {
+    std::stable_sort(files.begin(), files.end(), [](const EnvFileRef& x, const EnvFileRef& y) {
+      return x.file_name < y.file_name;
+    });
+    groups.push_back(ProjectGroup{
+        .id = hash_path(folder),
+        .name = lossy_utf8(last_component(folder)),
+        .root_path = lossy_utf8(folder),
+        .env_files = std::move(files),
+    });
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const ProjectGroup& x, const ProjectGroup& y) { return x.name < y.name; });
+  return groups;
+}
+
+}  // namespace tessary

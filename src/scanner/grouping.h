@@ -1,0 +1,32 @@
+#pragma once
+// Turns the env files found by a walk, collected by folder, into the ordered
+// list of project groups that a scan answers with.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wire/records.h"
+
+namespace tessary {
+
+// Orders paths (raw bytes) component by component from the left, each pair
+// of components by their unsigned bytes, a component that is a proper prefix
+// of the other first, and a path with fewer components first when all shared
+// ones are equal. So "/r/x/app" comes before "/r/x y/app", unlike the byte
+// order of the whole texts.
+struct ComponentOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
+// Folder path (raw bytes) -> the env files found directly in it, in walk order.
+using FolderMap = std::map<std::string, std::vector<EnvFileRef>, ComponentOrder>;
+
+// One group per folder: files sorted stably by file name, then the groups
+// sorted stably by name (both in byte order of their texts), so groups with
+// equal names keep the folder order. Cannot fail.
+std::vector<ProjectGroup> build_groups(FolderMap folders);
+
+}  // namespace tessary
