@@ -1,0 +1,91 @@
+#include "scanner/env_collector.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "guard/path_id.h"
+#include "scanner/env_name.h"
+#include "wire/path_text.h"
+
+namespace tessary {
+namespace {
+
+AppError walk_error(std::string_view path, int error) {
+  return AppError::io("IO error for operation on " + lossy_utf8(path) + ": " + os_error_text(error));
+}
+
+// The folder holding `path`, whose last `name_len` bytes are the entry's own
+// name; "/" for an entry directly below the file-system root.
+std::string_view parent_of(std::string_view path, std::size_t name_len) {
+  std::string_view parent = path.substr(0, path.size() - name_len);
+  while (parent.size() > 1 && parent.ends_with('/')) parent.remove_suffix(1);
+  return parent;
+}
+
+std::expected<std::string, AppError> canonical_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  if (!resolved) return std::unexpected(AppError::from_errno(errno));
+  return std::string(resolved.get());
+}
+
+// Length and modification time, following links, looked up by name inside
+// the walked folder so that the length of the full path does not matter.
+std::expected<struct stat, AppError> file_metadata(DirWalker& walker, const WalkItem& item) {
+  struct stat st {};
+  int rc = 0;
+  if (item.depth == 0) {
+    rc = stat(std::string(item.path).c_str(), &st);
+  } else {
+    const auto dir_fd = walker.parent_fd();
+    if (!dir_fd) return std::unexpected(AppError::from_errno(dir_fd.error()));
+    rc = fstatat(*dir_fd, std::string(item.name).c_str(), &st, 0);
+  }
+  if (rc != 0) return std::unexpected(AppError::from_errno(errno));
+  return st;
+}
+
+}  // namespace
+
+std::int64_t millis_since_epoch(const timespec& time) noexcept {
+  if (time.tv_sec < 0) return 0;
+  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
+  if (time.tv_sec > kMaxSeconds) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
+}
+
+std::expected<CollectedEnvFiles, AppError> collect_env_files(const std::string& canonical_root,
+                                                             const std::atomic<bool>& cancel,
+                                                             std::size_t max_open_folders) {
+  CollectedEnvFiles found;
+  DirWalker walker(canonical_root, &is_ignored_dir, max_open_folders);
+  while (const WalkItem* item = walker.next()) {
+    if (cancel.load(std::memory_order_acquire)) return std::unexpected(AppError::scan_canceled());
+    if (item->error != 0) return std::unexpected(walk_error(item->path, item->error));
+    if (item->kind != EntryKind::RegularFile || !is_env_file_name(item->name)) continue;
+
+    const auto metadata = file_metadata(walker, *item);
+    if (!metadata) return std::unexpected(metadata.error());
+    const std::string path(item->path);
+    const std::string_view folder = parent_of(path, item->name.size());
+    EnvFileRef ref{
+        .id = hash_path(path),
+        .absolute_path = lossy_utf8(path),
+        .file_name = lossy_utf8(item->name),
+        .folder_path = lossy_utf8(folder),
+        .size = static_cast<std::uint64_t>(metadata->st_size),
+        .modified_at = millis_since_epoch(metadata->st_mtim),
+    };
+    auto canonical = canonical_path(path);
+    if (!canonical) return std::unexpected(canonical.error());
+    found.folders[std::string(folder)].push_back(std::move(ref));
+    found.canonical_paths.insert(std::move(*canonical));
+  }
+  return found;
+}
+
+}  // namespace tessary
