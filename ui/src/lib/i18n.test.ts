@@ -1,0 +1,165 @@
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { currentLanguage, i18n, LANGUAGES, storedLanguage, switchLanguage, TABLES, translate } from "@/lib/i18n";
+import { LANGUAGE_KEY } from "@/lib/storage";
+
+const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((match) => match[1]).sort();
+
+afterEach(() => {
+  localStorage.clear();
+  void i18n.changeLanguage("en");
+});
+
+describe("translation tables", () => {
+  const english = TABLES.en;
+
+  test("English has the 55 keys", () => {
+    expect(Object.keys(english)).toHaveLength(55);
+  });
+
+  test.each(LANGUAGES.map((language) => language.code))("%s has the same keys and placeholders as English", (code) => {
+    const table: Record<string, string> = TABLES[code];
+    expect(Object.keys(table).sort()).toEqual(Object.keys(english).sort());
+    for (const [key, text] of Object.entries(english)) {
+      expect(placeholders(table[key]!), key).toEqual(placeholders(text));
+      expect(table[key]!.trim(), key).not.toBe("");
+    }
+  });
+
+  test.each(["es", "pt-BR", "de"] as const)("%s is plain ASCII", (code) => {
+    for (const [key, text] of Object.entries(TABLES[code])) {
+      expect(text, key).toMatch(/^[\x20-\x7e]*$/);
+    }
+  });
+
+  test("Japanese ends sentences with an ideographic full stop", () => {
+    for (const [key, text] of Object.entries(english)) {
+      const japanese: string = TABLES.ja[key as keyof typeof english];
+      if (key === "scanning") expect(japanese).toBe("スキャン中...");
+      else if (text.endsWith(".")) expect(japanese, key).toMatch(/。$/);
+      else expect(japanese, key).not.toMatch(/[.。]$/);
+    }
+  });
+
+  // The rows that every language must carry word for word.
+  test.each([
+    ["appTitle", ["Tessary", "Tessary", "Tessary", "Tessary"]],
+    [
+      "settingsDescription",
+      [
+        "Personaliza como se ve y funciona Tessary.",
+        "Personalize como o Tessary aparece e funciona.",
+        "Tessary の表示と動作をカスタマイズします。",
+        "Passe Aussehen und Verhalten von Tessary an.",
+      ],
+    ],
+    ["english", ["Ingles", "Ingles", "英語", "Englisch"]],
+    ["spanish", ["Espanol", "Espanhol", "スペイン語", "Spanisch"]],
+    ["portugueseBrazil", ["Portugues (Brasil)", "Portugues (Brasil)", "ポルトガル語 (ブラジル)", "Portugiesisch (Brasilien)"]],
+    ["japanese", ["Japones", "Japones", "日本語", "Japanisch"]],
+    ["german", ["Aleman", "Alemao", "ドイツ語", "Deutsch"]],
+    ["envFiles", ["Archivos env", "Arquivos env", "Env ファイル", "Env-Dateien"]],
+    ["raw", ["Crudo", "Bruto", "Raw", "Roh"]],
+    ["diff", ["Diff", "Diff", "差分", "Diff"]],
+    [
+      "scanSuccessDescription",
+      [
+        "Se encontraron {{count}} proyecto(s).",
+        "{{count}} projeto(s) encontrado(s).",
+        "{{count}} 件のプロジェクトが見つかりました。",
+        "{{count}} Projekt(e) gefunden.",
+      ],
+    ],
+    [
+      "duplicateKeys",
+      [
+        "Claves duplicadas detectadas: {{keys}}",
+        "Chaves duplicadas detectadas: {{keys}}",
+        "重複キーを検出: {{keys}}",
+        "Doppelte Schlussel gefunden: {{keys}}",
+      ],
+    ],
+    ["added", ["Agregado: {{after}}", "Adicionado: {{after}}", "追加: {{after}}", "Hinzugefugt: {{after}}"]],
+    ["removed", ["Eliminado: {{before}}", "Removido: {{before}}", "削除: {{before}}", "Entfernt: {{before}}"]],
+    ["updated", Array(4).fill("{{before}} -> {{after}}")],
+    [
+      "fileSavedDescription",
+      [
+        "Agregados: {{added}}, Actualizados: {{updated}}, Eliminados: {{removed}}{{backup}}",
+        "Adicionados: {{added}}, Atualizados: {{updated}}, Removidos: {{removed}}{{backup}}",
+        "追加: {{added}}, 更新: {{updated}}, 削除: {{removed}}{{backup}}",
+        "Hinzugefugt: {{added}}, Aktualisiert: {{updated}}, Entfernt: {{removed}}{{backup}}",
+      ],
+    ],
+    ["fileSavedWithBackupSuffix", [" (con respaldo).", " (com backup).", " (バックアップあり)。", " (mit Backup)."]],
+    ["fileSavedWithoutBackupSuffix", [".", ".", "。", "."]],
+  ] as const)("fixed row %s", (key, [es, ptBR, ja, de]) => {
+    expect([TABLES.es[key], TABLES["pt-BR"][key], TABLES.ja[key], TABLES.de[key]]).toEqual([es, ptBR, ja, de]);
+  });
+});
+
+describe("lookup", () => {
+  test("fills placeholders without escaping markup", () => {
+    expect(translate("duplicateKeys", { keys: "<b>A</b>, B&C" })).toBe("Duplicate keys detected: <b>A</b>, B&C");
+    expect(translate("scanSuccessDescription", { count: 3 })).toBe("Found 3 project(s).");
+  });
+
+  test("a save description ends as the language ends sentences", () => {
+    switchLanguage("ja");
+    const suffix = translate("fileSavedWithoutBackupSuffix");
+    expect(translate("fileSavedDescription", { added: 1, updated: 2, removed: 0, backup: suffix })).toBe(
+      "追加: 1, 更新: 2, 削除: 0。",
+    );
+  });
+
+  test("falls back to English, then to the key", () => {
+    const { appSubtitle: _dropped, ...partial } = TABLES.de;
+    i18n.removeResourceBundle("de", "translation");
+    i18n.addResourceBundle("de", "translation", partial);
+    try {
+      switchLanguage("de");
+      expect(translate("save")).toBe("Speichern");
+      expect(translate("appSubtitle")).toBe("Local .env manager with safe edits.");
+      expect(translate("noSuchKey" as never)).toBe("noSuchKey");
+    } finally {
+      i18n.addResourceBundle("de", "translation", TABLES.de, true, true);
+    }
+  });
+});
+
+describe("stored language", () => {
+  test.each([
+    [null, null],
+    ["", null],
+    ["fr", null],
+    ["pt-br", null],
+    ["EN", null],
+    [" de", null],
+    ["pt-BR", "pt-BR"],
+    ["ja", "ja"],
+  ])("%j reads as %j", (stored, expected) => {
+    if (stored !== null) localStorage.setItem(LANGUAGE_KEY, stored);
+    expect(storedLanguage()).toBe(expected);
+  });
+
+  test("switching stores the code and changes the current language at once", () => {
+    switchLanguage("pt-BR");
+    expect(localStorage.getItem(LANGUAGE_KEY)).toBe("pt-BR");
+    expect(currentLanguage()).toBe("pt-BR");
+    expect(translate("german")).toBe("Alemao");
+  });
+
+  test("the language at load comes from storage", async () => {
+    localStorage.setItem(LANGUAGE_KEY, "de");
+    vi.resetModules();
+    const fresh = await import("@/lib/i18n");
+    expect(fresh.currentLanguage()).toBe("de");
+    expect(fresh.translate("save")).toBe("Speichern");
+  });
+
+  test("an unsupported stored code loads English", async () => {
+    localStorage.setItem(LANGUAGE_KEY, "EN");
+    vi.resetModules();
+    const fresh = await import("@/lib/i18n");
+    expect(fresh.currentLanguage()).toBe("en");
+  });
+});
