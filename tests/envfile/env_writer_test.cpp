@@ -1,0 +1,258 @@
+#include "envfile/env_writer.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+#include "env_fixture.h"
+
+namespace tessary {
+namespace {
+
+using namespace testing_support;
+
+constexpr WriteOptions kNoBackup{false};
+constexpr WriteOptions kBackup{true};
+
+// Local "%Y%m%d%H%M%S" stamps of the next few seconds, so that a file can be
+// planted at whatever name a save made right now will pick.
+std::vector<std::string> stamps_from_now(int seconds = 4) {
+  std::vector<std::string> stamps;
+  const std::time_t now = std::time(nullptr);
+  for (int i = 0; i < seconds; ++i) {
+    const std::time_t t = now + i;
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char text[32];
+    stamps.emplace_back(text, std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local));
+  }
+  return stamps;
+}
+
+bool is_stamp(std::string_view s) {
+  return s.size() == 14 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string outcome(const std::expected<void, AppError>& r) { return r ? "ok" : describe(r.error()); }
+
+class WriteEnvFile : public ::testing::Test {
+ protected:
+  TempTree tree;
+  AppState state;
+  std::string env;
+
+  void SetUp() override {
+    env = tree.file("app/.env", "OLD=1\n", 0640);
+    register_scan(state, tree.root(), {env});
+  }
+  std::string folder() const { return tree.path("app"); }
+};
+
+TEST_F(WriteEnvFile, WithoutBackupReplacesOnlyTheTarget) {
+  const std::string contents[] = {"A=1\nB=2\n", "", "A=1", "A=1\r\nB=2\r\n", "\xEF\xBB\xBF" "A=\xC3\xA9\n",
+                                  std::string(300'000, 'x')};
+  for (const auto& content : contents) {
+    ASSERT_EQ(outcome(write_env_file(state, env, content, kNoBackup)), "ok");
+    EXPECT_EQ(read_bytes(env), content) << "size " << content.size();
+    EXPECT_EQ(names_in(folder()), std::set<std::string>{".env"});
+    EXPECT_EQ(mode_of(env), 0640u);
+  }
+}
+
+TEST_F(WriteEnvFile, KeepsTheTargetsPermissionBits) {
+  for (const mode_t mode : {0600u, 0644u, 0444u, 0755u}) {
+    ASSERT_EQ(::chmod(env.c_str(), mode), 0);
+    ASSERT_EQ(outcome(write_env_file(state, env, "A=1", kNoBackup)), "ok");
+    EXPECT_EQ(mode_of(env), mode) << std::oct << mode;
+  }
+}
+
+TEST_F(WriteEnvFile, BackupKeepsTheOldBytesAndBits) {
+  const std::string before = stamps_from_now(1)[0];
+  ASSERT_EQ(outcome(write_env_file(state, env, "NEW=2\n", kBackup)), "ok");
+  const std::string after = stamps_from_now(1)[0];
+
+  EXPECT_EQ(read_bytes(env), "NEW=2\n");
+  const auto names = names_in(folder());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string backup = *names.begin();
+  ASSERT_TRUE(backup.starts_with("..env.backup-")) << backup;
+  const std::string stamp = backup.substr(13);
+  EXPECT_TRUE(is_stamp(stamp) && before <= stamp && stamp <= after) << backup;
+  EXPECT_EQ(read_bytes(folder() + "/" + backup), "OLD=1\n");
+  EXPECT_EQ(mode_of(folder() + "/" + backup), 0640u);
+}
+
+TEST_F(WriteEnvFile, BackupNeverOverwritesAnEarlierOne) {
+  // Two saves in a row, whether or not they fall in the same second, leave
+  // one backup per save, each with the content it replaced.
+  ASSERT_EQ(outcome(write_env_file(state, env, "V=1\n", kBackup)), "ok");
+  ASSERT_EQ(outcome(write_env_file(state, env, "V=2\n", kBackup)), "ok");
+  std::multiset<std::string> backups;
+  for (const auto& name : names_in(folder())) {
+    if (name != ".env") backups.insert(read_bytes(folder() + "/" + name));
+  }
+  EXPECT_EQ(backups, (std::multiset<std::string>{"OLD=1\n", "V=1\n"}));
+
+  // Names taken by earlier backups of this second are stepped over in order.
+  const auto stamps = stamps_from_now();
+  for (const auto& stamp : stamps) {
+    tree.file("app/..env.backup-" + stamp, "earlier " + stamp);
+    tree.file("app/..env.backup-" + stamp + "-1", "earlier -1 " + stamp);
+  }
+  ASSERT_EQ(outcome(write_env_file(state, env, "V=3\n", kBackup)), "ok");
+  int made = 0;
+  for (const auto& stamp : stamps) {
+    EXPECT_EQ(read_bytes(folder() + "/..env.backup-" + stamp), "earlier " + stamp);
+    EXPECT_EQ(read_bytes(folder() + "/..env.backup-" + stamp + "-1"), "earlier -1 " + stamp);
+    const std::string second = folder() + "/..env.backup-" + stamp + "-2";
+    if (::access(second.c_str(), F_OK) == 0) {
+      ++made;
+      EXPECT_EQ(read_bytes(second), "V=2\n");
+    }
+  }
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(WriteEnvFile, ReusesALeftoverTemporaryFileOfTheSameSecond) {
+  for (const auto& stamp : stamps_from_now()) {
+    tree.file("app/..env.tmp-" + stamp, std::string(1000, 'j'), 0666);
+  }
+  ASSERT_EQ(outcome(write_env_file(state, env, "A=1\n", kNoBackup)), "ok");
+  EXPECT_EQ(read_bytes(env), "A=1\n");
+  EXPECT_EQ(mode_of(env), 0640u);
+  EXPECT_EQ(names_in(folder()).size(), 4u);  // one leftover became the target
+}
+
+TEST_F(WriteEnvFile, NeverWritesThroughSomethingPlantedAtItsNames) {
+  TempTree elsewhere;
+  const std::string victim = elsewhere.file("victim", "precious");
+  struct Case {
+    std::string name;  // what is planted, as a prefix of "<prefix><stamp>"
+    std::string kind;
+    WriteOptions options;
+    std::string error;
+  } const cases[] = {
+      {"..env.tmp-", "symlink", kNoBackup, "IoError: Too many levels of symbolic links (os error 40)"},
+      {"..env.tmp-", "dangling", kNoBackup, "IoError: Too many levels of symbolic links (os error 40)"},
+      {"..env.tmp-", "hardlink", kNoBackup, "IoError: File exists (os error 17)"},
+      {"..env.tmp-", "fifo", kNoBackup, "IoError: No such device or address (os error 6)"},
+      {"..env.backup-", "symlink", kBackup, "IoError: Too many levels of symbolic links (os error 40)"},
+      {"..env.backup-", "dangling", kBackup, "IoError: Too many levels of symbolic links (os error 40)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.kind);
+    const std::string missing = elsewhere.path("created-" + c.kind);
+    std::vector<std::string> planted;
+    for (const auto& stamp : stamps_from_now()) {
+      const std::string at = folder() + "/" + c.name + stamp;
+      int rc = -1;
+      if (c.kind == "symlink") rc = ::symlink(victim.c_str(), at.c_str());
+      if (c.kind == "dangling") rc = ::symlink(missing.c_str(), at.c_str());
+      if (c.kind == "hardlink") rc = ::link(victim.c_str(), at.c_str());
+      if (c.kind == "fifo") rc = ::mkfifo(at.c_str(), 0666);
+      ASSERT_EQ(rc, 0) << at;
+      planted.push_back(at);
+    }
+    const auto names_before = names_in(folder());
+
+    EXPECT_EQ(outcome(write_env_file(state, env, "EVIL=1\n", c.options)), c.error);
+    EXPECT_EQ(read_bytes(victim), "precious");
+    EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
+    EXPECT_EQ(read_bytes(env), "OLD=1\n");
+    EXPECT_EQ(names_in(folder()), names_before);  // neither a temp file nor a backup made
+    for (const auto& at : planted) ::unlink(at.c_str());
+  }
+}
+
+TEST_F(WriteEnvFile, RefusedByTheGuardMakesNothing) {
+  const std::string other = tree.file("app/.env.other", "B=2\n");
+  AppState fresh;
+  EXPECT_EQ(outcome(write_env_file(fresh, env, "X=1", kBackup)), "InvalidRootPath");
+  EXPECT_EQ(outcome(write_env_file(state, other, "X=1", kBackup)), "PathNotAllowed");
+  EXPECT_EQ(read_bytes(other), "B=2\n");
+  ASSERT_EQ(::unlink(env.c_str()), 0);  // deleted since the scan
+  EXPECT_EQ(outcome(write_env_file(state, env, "X=1", kBackup)),
+            "IoError: No such file or directory (os error 2)");
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{".env.other"});
+}
+
+TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndTheWholeTemporaryFile) {
+  // The target replaced by a non-empty folder after the scan still resolves
+  // to the scanned path, but nothing can be renamed over it.
+  ASSERT_EQ(::unlink(env.c_str()), 0);
+  tree.file("app/.env/inside", "kept");
+  const std::string content(100'000, 'n');
+  EXPECT_EQ(outcome(write_env_file(state, env, content, kNoBackup)), "IoError: Is a directory (os error 21)");
+  EXPECT_EQ(read_bytes(env + "/inside"), "kept");
+  const auto names = names_in(folder());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string temp = *names.begin();
+  EXPECT_TRUE(temp.starts_with("..env.tmp-") && is_stamp(temp.substr(10))) << temp;
+  EXPECT_EQ(read_bytes(folder() + "/" + temp), content);
+}
+
+TEST_F(WriteEnvFile, ReadOnlyFolderFailsWithoutTouchingTheTarget) {
+  give_to_nobody(folder());
+  give_to_nobody(env);
+  ASSERT_EQ(::chmod(folder().c_str(), 0555), 0);
+  for (const WriteOptions options : {kNoBackup, kBackup}) {
+    const std::string got = run_as_nobody([&] { return outcome(write_env_file(state, env, "X=1", options)); });
+    EXPECT_EQ(got, "IoError: Permission denied (os error 13)");
+    EXPECT_EQ(read_bytes(env), "OLD=1\n");
+    EXPECT_EQ(names_in(folder()), std::set<std::string>{".env"});
+  }
+  ::chmod(folder().c_str(), 0755);
+}
+
+TEST_F(WriteEnvFile, FullDiskFailsWithoutTouchingTheTarget) {
+  // A tiny file system of its own, mounted in a private mount namespace of a
+  // child so that nothing outside the test sees it.
+  const std::string mount_point = tree.dir("small");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string report;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      report = "skip: cannot mount a small tmpfs here (" + std::string(strerror(errno)) + ")";
+    } else {
+      AppState small;
+      const std::string target = mount_point + "/.env";
+      std::ofstream(target) << "OLD=1\n";
+      std::ofstream(mount_point + "/filler") << std::string(40'000, 'f');
+      register_scan(small, mount_point, {target});
+      report = outcome(write_env_file(small, target, std::string(60'000, 'n'), kNoBackup));
+      report += "|" + read_bytes(target);
+      const auto names = names_in(mount_point);
+      for (const auto& name : names) {
+        if (name.starts_with("..env.tmp-")) report += "|temp " + std::to_string(read_bytes(mount_point + "/" + name).size() > 0);
+      }
+      report += "|" + std::to_string(names.size());
+    }
+    const ssize_t n = ::write(fds[1], report.data(), report.size());
+    ::_exit(n < 0 ? 1 : 0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report;
+  // Part of the content reached the temporary file before the disk filled up.
+  EXPECT_EQ(report, "IoError: No space left on device (os error 28)|OLD=1\n|temp 1|3");
+}
+
+}  // namespace
+}  // namespace tessary
