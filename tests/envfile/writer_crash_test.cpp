@@ -1,0 +1,64 @@
+// A save killed at any moment leaves the target whole: either what it held
+// before or the complete new content, never a mix and never empty.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "env_fixture.h"
+#include "envfile/env_writer.h"
+
+namespace tessary {
+namespace {
+
+using namespace testing_support;
+
+std::string make_content(char fill, std::size_t lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines; ++i) text += "KEY_" + std::to_string(i) + "=" + std::string(40, fill) + "\n";
+  return text;
+}
+
+TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
+  TempTree tree;
+  const std::string first = make_content('a', 1500);   // ~80 KB
+  const std::string second = make_content('b', 2500);  // ~135 KB
+  const std::string env = tree.file("app/.env", first, 0600);
+  AppState state;
+  register_scan(state, tree.root(), {env});
+
+  std::mt19937 rng(20240314);
+  std::uniform_int_distribution<int> delay_us(0, 15'000);
+  int saw_first = 0, saw_second = 0;
+  for (int round = 0; round < 300; ++round) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (unsigned i = 0;; ++i) {
+        if (!write_env_file(state, env, i % 2 ? first : second, WriteOptions{false})) ::_exit(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself, status " << status;
+
+    const std::string now = read_bytes(env);
+    ASSERT_TRUE(now == first || now == second) << "round " << round << ": target holds " << now.size() << " bytes";
+    ASSERT_EQ(mode_of(env), 0600u) << "round " << round;
+    (now == first ? saw_first : saw_second)++;
+  }
+  // Both contents must have been seen, or the kills never met a save at work.
+  EXPECT_GT(saw_first, 0);
+  EXPECT_GT(saw_second, 0);
+}
+
+}  // namespace
+}  // namespace tessary
