@@ -1,0 +1,116 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, describe, expect, test } from "vitest";
+import { currentLanguage, i18n } from "@/lib/i18n";
+import type { Notify, NotifyKind } from "@/lib/notify";
+import { LANGUAGE_KEY, LAST_ROOT_KEY } from "@/lib/storage";
+import { AppStateProvider, useHandlers, usePageState, useSettingsOpen } from "@/state/AppStateProvider";
+import { createFakeBridge, deferred, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
+import { documentOf, group } from "@/test/fixtures";
+
+let uninstall = () => {};
+afterEach(() => {
+  uninstall();
+  localStorage.clear();
+  void i18n.changeLanguage("en");
+});
+
+const project = group("/p/app", [".env"]);
+
+function recordingNotify() {
+  const toasts: { kind: NotifyKind; title: string }[] = [];
+  const record = (kind: NotifyKind) => (title: string) => void toasts.push({ kind, title });
+  const notify: Notify = {
+    message: record("message"),
+    success: record("success"),
+    warning: record("warning"),
+    error: record("error"),
+  };
+  return { toasts, notify };
+}
+
+let handlersSeen: ReturnType<typeof useHandlers> | null = null;
+function Probe() {
+  const state = usePageState();
+  const [settingsOpen, setSettingsOpen] = useSettingsOpen();
+  handlersSeen = useHandlers();
+  return (
+    <div>
+      <p data-testid="root">{state.rootPath ?? "(none)"}</p>
+      <p data-testid="status">{state.statusMessage ?? ""}</p>
+      <p data-testid="settings">{String(settingsOpen)}</p>
+      <button onClick={() => setSettingsOpen(true)}>open settings</button>
+    </div>
+  );
+}
+
+function start(bridge: FakeBridge) {
+  uninstall = installFakeBridge(bridge);
+  const { toasts, notify } = recordingNotify();
+  render(
+    <StrictMode>
+      <AppStateProvider notify={notify}>
+        <Probe />
+      </AppStateProvider>
+    </StrictMode>,
+  );
+  return toasts;
+}
+
+describe("start-up restore", () => {
+  test("with nothing stored no command is sent", async () => {
+    const bridge = createFakeBridge();
+    start(bridge);
+    await act(async () => {});
+    expect(screen.getByTestId("root")).toHaveTextContent("(none)");
+    expect(bridge.calls).toEqual([]);
+  });
+
+  test("a stored folder is shown at once and scanned once, without the pick toast", async () => {
+    localStorage.setItem(LAST_ROOT_KEY, "/p");
+    localStorage.setItem(LANGUAGE_KEY, "de");
+    const scan = deferred();
+    const bridge = createFakeBridge({
+      commands: {
+        scan_env_files: () => scan.promise,
+        read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
+      },
+    });
+    const toasts = start(bridge);
+    expect(screen.getByTestId("root")).toHaveTextContent("/p");
+    expect(screen.getByTestId("status")).toHaveTextContent("Scanning for .env files...");
+    expect(currentLanguage()).toBe("de");
+    await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
+    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Loaded .env"));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file"]);
+    expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen" }]);
+  });
+
+  test("a stored folder that is gone ends in the scan failure", async () => {
+    localStorage.setItem(LAST_ROOT_KEY, "/gone");
+    const toasts = start(
+      createFakeBridge({
+        commands: {
+          scan_env_files: () => {
+            throw { type: "IoError", message: "No such file or directory (os error 2)" };
+          },
+        },
+      }),
+    );
+    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Scan failed"));
+    expect(screen.getByTestId("root")).toHaveTextContent("/gone");
+    expect(toasts).toEqual([{ kind: "error", title: "Scan failed" }]);
+  });
+});
+
+test("forgetting the folder closes the settings dialog", async () => {
+  localStorage.setItem(LAST_ROOT_KEY, "/p");
+  start(createFakeBridge({ commands: { scan_env_files: () => ({ rootPath: "/p", groups: [] }) } }));
+  await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Found 0 project group(s)."));
+  act(() => screen.getByRole("button", { name: "open settings" }).click());
+  expect(screen.getByTestId("settings")).toHaveTextContent("true");
+  act(() => handlersSeen!.clearSavedFolder());
+  expect(screen.getByTestId("settings")).toHaveTextContent("false");
+  expect(screen.getByTestId("root")).toHaveTextContent("(none)");
+  expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();
+});

@@ -1,0 +1,379 @@
+import { afterEach, describe, expect, test } from "vitest";
+import { commandClient } from "@/lib/client";
+import { i18n, translate } from "@/lib/i18n";
+import { parseRawText, serializeLines, upsertVariable } from "@/lib/lineModel";
+import type { Notify, NotifyKind } from "@/lib/notify";
+import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
+import type { ScanResult } from "@/lib/types";
+import { createHandlers } from "@/state/handlers";
+import { initialState, type PageState } from "@/state/reducer";
+import { createPageStore } from "@/state/store";
+import { createFakeBridge, deferred, installFakeBridge, type FakeBridgeOptions } from "@/test/fakeBridge";
+import { documentOf, fileRef, group } from "@/test/fixtures";
+
+type Toast = { kind: NotifyKind; title: string; description?: string };
+
+let uninstall = () => {};
+afterEach(() => {
+  uninstall();
+  localStorage.clear();
+  void i18n.changeLanguage("en");
+});
+
+function setup(options: FakeBridgeOptions & { state?: Partial<PageState>; noBridge?: boolean } = {}) {
+  const bridge = createFakeBridge(options);
+  if (!options.noBridge) uninstall = installFakeBridge(bridge);
+  const store = createPageStore({ ...initialState, ...options.state });
+  const toasts: Toast[] = [];
+  const record =
+    (kind: NotifyKind) =>
+    (title: string, description?: string): void => {
+      toasts.push(description === undefined ? { kind, title } : { kind, title, description });
+    };
+  const notify: Notify = {
+    message: record("message"),
+    success: record("success"),
+    warning: record("warning"),
+    error: record("error"),
+  };
+  const settings: boolean[] = [];
+  const handlers = createHandlers({
+    getState: store.getState,
+    dispatch: store.dispatch,
+    client: commandClient,
+    notify,
+    storage: browserStorage,
+    t: translate,
+    setSettingsOpen: (open) => settings.push(open),
+  });
+  return { bridge, store, state: store.getState, toasts, settings, handlers };
+}
+
+const appGroup = group("/p/app", [".env", ".env.local"]);
+const apiGroup = group("/p/api", [".env"]);
+const texts: Record<string, string> = {
+  "/p/app/.env": "A=1\n# c\nB=2\n",
+  "/p/app/.env.local": "LOCAL=1",
+  "/p/api/.env": "API=1",
+};
+const files = [...appGroup.envFiles, ...apiGroup.envFiles];
+const readFromDisk = (message: { path?: unknown }) => {
+  const file = files.find((candidate) => candidate.absolutePath === message.path);
+  // The core's own answer for a file it no longer has: never shown.
+  if (!file) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+  return documentOf(file, texts[file.absolutePath]!);
+};
+const scanAnswer = (groups = [appGroup, apiGroup]): ScanResult => ({ rootPath: "/canonical/p", groups });
+
+/** State with /p/app/.env open, as after a scan and open. */
+function openState(text = texts["/p/app/.env"]!): Partial<PageState> {
+  const file = appGroup.envFiles[0]!;
+  const document = documentOf(file, text);
+  return {
+    rootPath: "/p",
+    scanState: "done",
+    groups: [appGroup, apiGroup],
+    selectedGroupId: appGroup.id,
+    selectedFile: file,
+    document,
+    originalLines: document.lines,
+    rawText: text,
+  };
+}
+
+describe("pickFolder and runScan", () => {
+  test("a picked folder is stored, scanned, and its first file opened", async () => {
+    const { bridge, state, toasts, handlers } = setup({
+      pickFolder: "/p",
+      commands: { scan_env_files: () => scanAnswer(), read_env_file: readFromDisk },
+    });
+    await handlers.pickFolder();
+    expect(localStorage.getItem(LAST_ROOT_KEY)).toBe("/p");
+    expect(bridge.calls).toStrictEqual([
+      { cmd: "scan_env_files", rootPath: "/p" },
+      { cmd: "read_env_file", path: "/p/app/.env" },
+    ]);
+    expect(toasts).toStrictEqual([
+      { kind: "message", title: "Folder selected", description: "/p" },
+      { kind: "success", title: "Scan complete", description: "Found 2 project(s)." },
+    ]);
+    expect(state()).toMatchObject({
+      rootPath: "/p", // as picked, not the canonical root of the answer
+      scanState: "done",
+      selectedGroupId: appGroup.id,
+      selectedFile: appGroup.envFiles[0],
+      rawText: "A=1\n# c\nB=2\n",
+      activeTab: "table",
+      statusMessage: "Loaded .env",
+    });
+  });
+
+  test("a dismissed or failing picker changes nothing and shows nothing", async () => {
+    for (const pickFolder of [null, () => Promise.reject(new Error("portal gone"))]) {
+      const { bridge, state, toasts, handlers } = setup({ pickFolder });
+      await handlers.pickFolder();
+      expect(bridge.pickFolderCalls).toBe(1);
+      expect(bridge.calls).toEqual([]);
+      expect(toasts).toEqual([]);
+      expect(state()).toStrictEqual(initialState);
+      expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();
+    }
+  });
+
+  test("a scan that finds nothing warns and keeps the old raw text", async () => {
+    const { state, toasts, handlers } = setup({
+      state: openState(),
+      commands: { scan_env_files: () => scanAnswer([]) },
+    });
+    await handlers.runScan("/p");
+    expect(toasts).toStrictEqual([{ kind: "warning", title: "No .env files found" }]);
+    expect(state()).toMatchObject({
+      statusMessage: "Found 0 project group(s).",
+      selectedGroupId: null,
+      selectedFile: null,
+      document: null,
+      rawText: "A=1\n# c\nB=2\n",
+    });
+  });
+
+  test("status reads Scanning while the scan runs", async () => {
+    const pending = deferred<ScanResult>();
+    const { state, handlers } = setup({ commands: { scan_env_files: () => pending.promise } });
+    const scan = handlers.runScan("/p");
+    expect(state()).toMatchObject({ scanState: "scanning", statusMessage: "Scanning for .env files..." });
+    pending.resolve(scanAnswer([]));
+    await scan;
+    expect(state().scanState).toBe("done");
+  });
+
+  test.each([
+    ["an AppError", { type: "IoError", message: "secret /home/me/path (os error 2)" }],
+    ["a bare string", "invalid args `rootPath` for command `scan_env_files`: secret"],
+    ["ScanCanceled", { type: "ScanCanceled" }],
+  ])("a scan failing with %s shows only the fixed text and keeps the old result", async (_name, failure) => {
+    const before = openState();
+    const { state, toasts, handlers } = setup({
+      state: before,
+      commands: {
+        scan_env_files: () => {
+          throw failure;
+        },
+      },
+    });
+    await handlers.runScan("/p");
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
+    expect(state()).toStrictEqual({ ...initialState, ...before, scanState: "error", statusMessage: "Scan failed" });
+  });
+
+  test("a fault inside the page shows its own message", async () => {
+    const { state, toasts, handlers } = setup({ noBridge: true });
+    await handlers.runScan("/p");
+    expect(state().statusMessage).toBe("Command bridge unavailable");
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Command bridge unavailable" }]);
+  });
+
+  test("texts are made in the current language", async () => {
+    i18n.changeLanguage("de");
+    const { state, toasts, handlers } = setup({
+      commands: {
+        scan_env_files: () => {
+          throw { type: "InvalidRootPath" };
+        },
+      },
+    });
+    await handlers.runScan("/p");
+    expect(state().statusMessage).toBe("Scan fehlgeschlagen");
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan fehlgeschlagen", description: "Scan fehlgeschlagen" }]);
+  });
+});
+
+describe("stopScan", () => {
+  test("outcomes apply in the order they arrive", async () => {
+    const scan = deferred<ScanResult>();
+    const { state, toasts, handlers } = setup({
+      commands: { scan_env_files: () => scan.promise, cancel_scan: () => null },
+    });
+    const running = handlers.runScan("/p");
+    await handlers.stopScan();
+    expect(state()).toMatchObject({ scanState: "idle", statusMessage: "Scan canceled." });
+    scan.reject({ type: "ScanCanceled" });
+    await running;
+    expect(state()).toMatchObject({ scanState: "error", statusMessage: "Scan failed" });
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
+  });
+
+  test("a failed cancel request leaves the scan's state alone", async () => {
+    const { state, handlers } = setup({
+      state: { scanState: "scanning", statusMessage: "Scanning for .env files..." },
+      noBridge: true,
+    });
+    const before = state();
+    await handlers.stopScan();
+    expect(state()).toBe(before);
+  });
+});
+
+describe("selectGroup and openEnvFile", () => {
+  test("selecting a group opens its first file", async () => {
+    const { bridge, state, handlers } = setup({ state: openState(), commands: { read_env_file: readFromDisk } });
+    await handlers.selectGroup(apiGroup);
+    expect(bridge.calls).toStrictEqual([{ cmd: "read_env_file", path: "/p/api/.env" }]);
+    expect(state()).toMatchObject({ selectedGroupId: apiGroup.id, selectedFile: apiGroup.envFiles[0], rawText: "API=1" });
+  });
+
+  test("a group without files only changes the selection", async () => {
+    const { bridge, state, handlers } = setup({ state: openState() });
+    await handlers.selectGroup(group("/p/empty", []));
+    expect(bridge.calls).toEqual([]);
+    expect(state().selectedGroupId).toBe("id:/p/empty");
+    expect(state().selectedFile).toBe(appGroup.envFiles[0]);
+  });
+
+  test("a file that cannot be read leaves the open file and its edits, without a toast", async () => {
+    const edited = { ...openState(), rawText: "A=1\nEDIT=1" };
+    const { state, toasts, handlers } = setup({ state: edited, commands: { read_env_file: readFromDisk } });
+    const gone = group("/p/gone", [".env"]);
+    await handlers.selectGroup(gone);
+    expect(toasts).toEqual([]);
+    expect(state()).toStrictEqual({ ...initialState, ...edited, selectedGroupId: gone.id, statusMessage: "Read failed" });
+  });
+
+  test("the descriptor from the list is kept, not the one in the answer", async () => {
+    const listed = fileRef("/p/app/.env", { size: 1 });
+    const { state, handlers } = setup({ commands: { read_env_file: readFromDisk } });
+    await handlers.openEnvFile(listed);
+    expect(state().selectedFile).toBe(listed);
+    expect(state().statusMessage).toBe("Loaded .env");
+  });
+});
+
+describe("applyLines and applyRawText", () => {
+  test("without an open document only the raw text can change", () => {
+    const { state, handlers } = setup();
+    handlers.applyLines(parseRawText("A=1"));
+    expect(state()).toStrictEqual(initialState);
+    handlers.applyRawText("A=1\r\n");
+    expect(state()).toStrictEqual({ ...initialState, rawText: "A=1\r\n" });
+  });
+
+  test("table edits rebuild the text; raw edits keep it as typed and parse it", () => {
+    const { state, handlers } = setup({ state: openState() });
+    handlers.applyLines(upsertVariable(state().document!.lines, "B", "9"));
+    expect(state().rawText).toBe("A=1\n# c\nB=9\n");
+    handlers.applyRawText("A=1\r\nC=3");
+    expect(state().rawText).toBe("A=1\r\nC=3");
+    expect(state().document!.lines).toStrictEqual(parseRawText("A=1\r\nC=3"));
+  });
+});
+
+describe("saveFile", () => {
+  test.each([
+    [true, "Added: 1, Updated: 2, Removed: 0 (with backup)."],
+    [false, "Added: 1, Updated: 2, Removed: 0."],
+  ])("backup %s: writes the raw text and reports the counts", async (createBackup, description) => {
+    const { bridge, state, toasts, handlers } = setup({
+      state: { ...openState(), createBackup },
+      commands: { write_env_file: () => null },
+    });
+    handlers.applyRawText("A=2\n# c\nB=3\nNEW=x\n");
+    const lines = state().document!.lines;
+    await handlers.saveFile();
+    expect(bridge.calls).toStrictEqual([
+      { cmd: "write_env_file", path: "/p/app/.env", content: "A=2\n# c\nB=3\nNEW=x\n", options: { createBackup } },
+    ]);
+    expect(state().originalLines).toBe(lines);
+    expect(state().statusMessage).toBe("File saved.");
+    expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description }]);
+  });
+
+  test("a save without variable changes still writes and says so", async () => {
+    const { bridge, toasts, handlers } = setup({ state: openState(), commands: { write_env_file: () => null } });
+    handlers.applyRawText("# only a comment changed\nA=1\n# c\nB=2\n");
+    await handlers.saveFile();
+    expect(bridge.calls).toHaveLength(1);
+    expect(toasts).toStrictEqual([{ kind: "message", title: "No changes to save" }]);
+  });
+
+  test("edits made during the write still count as changes afterwards", async () => {
+    const write = deferred<null>();
+    const { state, handlers } = setup({ state: openState(), commands: { write_env_file: () => write.promise } });
+    handlers.applyRawText("A=2\n");
+    const saving = handlers.saveFile();
+    handlers.applyRawText("A=3\n");
+    write.resolve(null);
+    await saving;
+    expect(serializeLines(state().originalLines)).toBe("A=2\n");
+    expect(state().rawText).toBe("A=3\n");
+  });
+
+  test("a save that completes after another file was opened leaves that file's base alone", async () => {
+    const write = deferred<null>();
+    const { state, toasts, handlers } = setup({
+      state: openState(),
+      commands: { write_env_file: () => write.promise, read_env_file: readFromDisk },
+    });
+    handlers.applyRawText("A=2\n");
+    const saving = handlers.saveFile();
+    await handlers.openEnvFile(apiGroup.envFiles[0]!);
+    const otherBase = state().originalLines;
+    write.resolve(null);
+    await saving;
+    expect(state().originalLines).toBe(otherBase);
+    expect(state().statusMessage).toBe("File saved.");
+    expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description: "Added: 0, Updated: 1, Removed: 1." }]);
+  });
+
+  test("a failed write keeps everything and shows only the fixed text", async () => {
+    const { state, toasts, handlers } = setup({
+      state: openState(),
+      commands: {
+        write_env_file: () => {
+          throw { type: "IoError", message: "No space left on device (os error 28)" };
+        },
+      },
+    });
+    handlers.applyRawText("A=2\n");
+    const before = state();
+    await handlers.saveFile();
+    expect(state()).toStrictEqual({ ...before, statusMessage: "Save failed" });
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Save failed", description: "Save failed" }]);
+  });
+
+  test("nothing is sent while no file is open", async () => {
+    const { bridge, toasts, handlers } = setup({ state: { rawText: "A=1" } });
+    await handlers.saveFile();
+    expect(bridge.calls).toEqual([]);
+    expect(toasts).toEqual([]);
+  });
+});
+
+describe("revertFile", () => {
+  test("reads the file again, dropping edits and returning to the table", async () => {
+    const { state, handlers } = setup({ state: { ...openState(), activeTab: "diff" }, commands: { read_env_file: readFromDisk } });
+    handlers.applyRawText("A=2\n");
+    await handlers.revertFile();
+    expect(state()).toMatchObject({ rawText: "A=1\n# c\nB=2\n", activeTab: "table", statusMessage: "Loaded .env" });
+  });
+
+  test("a failed read keeps the edits", async () => {
+    const { state, handlers } = setup({ state: openState(), noBridge: true });
+    handlers.applyRawText("A=2\n");
+    await handlers.revertFile();
+    expect(state()).toMatchObject({ rawText: "A=2\n", statusMessage: "Command bridge unavailable" });
+  });
+});
+
+describe("clearSavedFolder", () => {
+  test("forgets the folder and the open file, keeps the switches, closes settings", () => {
+    localStorage.setItem(LAST_ROOT_KEY, "/p");
+    localStorage.setItem("tessary:language", "ja");
+    const kept = { scanState: "scanning", activeTab: "raw", maskValues: false, createBackup: true } as const;
+    const { bridge, state, settings, handlers } = setup({ state: { ...openState(), ...kept, searchKey: "db" } });
+    handlers.clearSavedFolder();
+    expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();
+    expect(localStorage.getItem("tessary:language")).toBe("ja");
+    expect(state()).toStrictEqual({ ...initialState, ...kept });
+    expect(settings).toEqual([false]);
+    expect(bridge.calls).toEqual([]);
+  });
+});

@@ -1,0 +1,99 @@
+import { describe, expect, test } from "vitest";
+import { parseRawText } from "@/lib/lineModel";
+import { appReducer, initialState, type PageAction, type PageState } from "@/state/reducer";
+import { documentOf, fileRef, group } from "@/test/fixtures";
+
+const file = fileRef("/p/app/.env");
+const doc = documentOf(file, "A=1\n# c\nexport  B = 2");
+const withDocument: PageState = {
+  ...initialState,
+  rootPath: "/p",
+  groups: [group("/p/app", [".env"])],
+  selectedGroupId: "id:/p/app",
+  selectedFile: file,
+  document: doc,
+  originalLines: doc.lines,
+  rawText: "A=1\n# c\nexport  B = 2",
+  activeTab: "diff",
+  statusMessage: "old",
+};
+const groups = [group("/p/a", [".env"]), group("/p/b", [".env", ".env.local"])];
+const editedLines = parseRawText("A=2\nC=3");
+
+describe("appReducer", () => {
+  test.each<[string, PageState, PageAction, Partial<PageState>]>([
+    ["patch sets only the given fields", initialState, { type: "patch", patch: { maskValues: false, searchKey: "db" } }, { maskValues: false, searchKey: "db" }],
+    ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: "Scanning for .env files..." }],
+    [
+      "scanSuccess selects the first group and closes the file, keeping lines and text",
+      withDocument,
+      { type: "scanSuccess", groups },
+      { groups, selectedGroupId: "id:/p/a", selectedFile: null, document: null, scanState: "done", statusMessage: "Found 2 project group(s)." },
+    ],
+    [
+      "scanSuccess with no groups",
+      withDocument,
+      { type: "scanSuccess", groups: [] },
+      { groups: [], selectedGroupId: null, selectedFile: null, document: null, scanState: "done", statusMessage: "Found 0 project group(s)." },
+    ],
+    ["scanError", withDocument, { type: "scanError", message: "Scan failed" }, { scanState: "error", statusMessage: "Scan failed" }],
+    ["scanCanceled", withDocument, { type: "scanCanceled" }, { scanState: "idle", statusMessage: "Scan canceled." }],
+    [
+      "openFileSuccess takes the descriptor given, not the document's",
+      initialState,
+      { type: "openFileSuccess", file: fileRef("/p/x/.env.local"), document: doc },
+      {
+        selectedFile: fileRef("/p/x/.env.local"),
+        document: doc,
+        originalLines: doc.lines,
+        rawText: "A=1\n# c\nexport  B = 2",
+        activeTab: "table",
+        statusMessage: "Loaded .env.local",
+      },
+    ],
+    [
+      "updateDocumentLines rebuilds the raw text",
+      withDocument,
+      { type: "updateDocumentLines", lines: editedLines },
+      { document: { ...doc, lines: editedLines }, rawText: "A=2\nC=3" },
+    ],
+    ["updateDocumentLines without a document", initialState, { type: "updateDocumentLines", lines: editedLines }, {}],
+    [
+      "setRawText keeps the text as typed and takes the lines",
+      withDocument,
+      { type: "setRawText", rawText: "A=2\r\nC=3", lines: editedLines },
+      { rawText: "A=2\r\nC=3", document: { ...doc, lines: editedLines } },
+    ],
+    ["setRawText without lines", withDocument, { type: "setRawText", rawText: "x" }, { rawText: "x" }],
+    ["setRawText without a document ignores lines", initialState, { type: "setRawText", rawText: "A=1", lines: editedLines }, { rawText: "A=1" }],
+    ["an unknown action", withDocument, { type: "bogus" } as unknown as PageAction, {}],
+  ])("%s", (_name, before, action, changed) => {
+    const snapshot = structuredClone(before);
+    const after = appReducer(before, action);
+    expect(after).toStrictEqual({ ...before, ...changed });
+    expect(before).toStrictEqual(snapshot);
+    if (Object.keys(changed).length > 0) expect(after).not.toBe(before);
+    // Fields the action leaves alone are carried over as the same values.
+    for (const key of Object.keys(before) as (keyof PageState)[]) {
+      if (!(key in changed)) expect(after[key]).toBe(before[key]);
+    }
+  });
+
+  test("initial state", () => {
+    expect(initialState).toStrictEqual({
+      rootPath: null,
+      scanState: "idle",
+      groups: [],
+      selectedGroupId: null,
+      selectedFile: null,
+      document: null,
+      originalLines: [],
+      rawText: "",
+      activeTab: "table",
+      maskValues: true,
+      createBackup: false,
+      searchKey: "",
+      statusMessage: null,
+    });
+  });
+});
