@@ -1,0 +1,52 @@
+#include "wire/command_args.h"
+
+#include <algorithm>
+
+#include "wire/value_text.h"
+#include "wire/write_options_decode.h"
+
+namespace tessary {
+namespace {
+
+std::string invalid_args(const BridgeMessage& message, std::string_view key, std::string_view detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + message.cmd + "`: " + std::string(detail);
+}
+
+// The argument's value, or the missing-key text.
+std::expected<const InputJson*, std::string> lookup(const BridgeMessage& message, std::string_view key) {
+  const auto it = message.fields.find(key);
+  if (it == message.fields.end()) {
+    return std::unexpected(invalid_args(
+        message, key, "command " + message.cmd + " missing required key " + std::string(key)));
+  }
+  return &*it;
+}
+
+}  // namespace
+
+std::string command_not_found_text(std::string_view name) {
+  return "command " + std::string(name) + " not found";
+}
+
+std::expected<std::string, std::string> string_arg(const BridgeMessage& message, std::string_view key) {
+  auto value = lookup(message, key);
+  if (!value) return std::unexpected(value.error());
+  if (!(*value)->is_string()) {
+    return std::unexpected(invalid_args(message, key, invalid_type_text(**value, "a string")));
+  }
+  return (*value)->get<std::string>();
+}
+
+std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
+                                                           std::string_view key) {
+  auto value = lookup(message, key);
+  if (!value) return std::unexpected(value.error());
+  const InputJson::json_pointer field = InputJson::json_pointer() / std::string(key) / "createBackup";
+  const bool repeated = std::find(message.repeated_keys.begin(), message.repeated_keys.end(), field) !=
+                        message.repeated_keys.end();
+  auto options = decode_write_options(**value, repeated);
+  if (!options) return std::unexpected(invalid_args(message, key, options.error()));
+  return *options;
+}
+
+}  // namespace tessary

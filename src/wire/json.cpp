@@ -1,0 +1,75 @@
+#include "wire/json.h"
+
+#include <type_traits>
+
+namespace tessary {
+
+void to_json(Json& out, const EnvLine& line) {
+  out = Json::object();
+  std::visit(
+      [&out](const auto& l) {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, BlankLine>) {
+          out["kind"] = "blank";
+        } else if constexpr (std::is_same_v<T, CommentLine>) {
+          out["kind"] = "comment";
+          out["raw"] = l.raw;
+        } else if constexpr (std::is_same_v<T, KvLine>) {
+          out["kind"] = "kv";
+          out["key"] = l.key;
+          out["value"] = l.value;
+          out["hasExport"] = l.has_export;
+          out["raw"] = l.raw ? Json(*l.raw) : Json(nullptr);
+        } else {
+          static_assert(std::is_same_v<T, UnknownLine>);
+          out["kind"] = "unknown";
+          out["raw"] = l.raw;
+        }
+      },
+      line);
+}
+
+void to_json(Json& out, const EnvFileRef& file) {
+  out = Json::object();
+  out["id"] = file.id;
+  out["absolutePath"] = file.absolute_path;
+  out["fileName"] = file.file_name;
+  out["folderPath"] = file.folder_path;
+  out["size"] = file.size;
+  out["modifiedAt"] = file.modified_at;
+}
+
+void to_json(Json& out, const ProjectGroup& group) {
+  out = Json::object();
+  out["id"] = group.id;
+  out["name"] = group.name;
+  out["rootPath"] = group.root_path;
+  out["envFiles"] = Json::array();
+  for (const auto& file : group.env_files) out["envFiles"].push_back(Json(file));
+}
+
+void to_json(Json& out, const ScanResult& result) {
+  out = Json::object();
+  out["rootPath"] = result.root_path;
+  out["groups"] = Json::array();
+  for (const auto& group : result.groups) out["groups"].push_back(Json(group));
+}
+
+void to_json(Json& out, const EnvDocument& document) {
+  out = Json::object();
+  out["file"] = Json(document.file);
+  out["lines"] = Json::array();
+  for (const auto& line : document.lines) out["lines"].push_back(Json(line));
+}
+
+void to_json(Json& out, const AppError& error) {
+  out = Json::object();
+  out["type"] = std::string(kind_name(error.kind));
+  if (error.kind == AppError::Kind::IoError) out["message"] = error.message;
+}
+
+std::string json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace tessary
