@@ -1,13 +1,14 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import "./index.css";
-
-function App() {
-  return <div>Tessary</div>;
-}
+import "@/index.css";
+import "@/lib/i18n";
+import { App } from "@/App";
+import { AppStateProvider } from "@/state/AppStateProvider";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <AppStateProvider>
+      <App />
+    </AppStateProvider>
   </StrictMode>,
 );

@@ -1,0 +1,54 @@
+import { memo, useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { Badge } from "@/components/ui/badge";
+import type { LineChange } from "@/lib/lineModel";
+import { maskValue } from "@/features/editor/mask";
+import { usePageState } from "@/state/AppStateProvider";
+import { changeList } from "@/state/selectors";
+
+/** The diff tab: one entry per variable added, changed or removed since the last read or save. */
+export function DiffTab() {
+  const state = usePageState();
+  const { originalLines, document, maskValues } = state;
+  // The change list depends on these two fields only.
+  const changes = useMemo(() => changeList(state), [originalLines, document]);
+  return <DiffList changes={changes} masked={maskValues} />;
+}
+
+const BADGES = {
+  added: { variant: "secondary", label: "diffAdded" },
+  updated: { variant: "secondary", label: "diffUpdated" },
+  removed: { variant: "warning", label: "diffRemoved" },
+} as const;
+
+const DiffList = memo(function DiffList({ changes, masked }: { changes: LineChange[]; masked: boolean }) {
+  const { t } = useTranslation();
+  if (changes.length === 0) return <p className="text-sm text-muted">{t("noChangesYet")}</p>;
+  return (
+    <ul className="flex flex-col gap-2 text-sm">
+      {changes.map((change, index) => {
+        const before = maskValue("before" in change ? change.before : "", masked);
+        const after = maskValue("after" in change ? change.after : "", masked);
+        const detail =
+          change.change === "added"
+            ? t("added", { after })
+            : change.change === "removed"
+              ? t("removed", { before })
+              : t("updated", { before, after });
+        const badge = BADGES[change.change];
+        return (
+          <li
+            key={`${change.key}\u0000${index}`}
+            className="flex items-center justify-between gap-3 rounded-md border border-border px-3 py-2"
+          >
+            <div className="min-w-0">
+              <div className="font-semibold break-all">{change.key}</div>
+              <div className="text-xs break-all text-muted-foreground">{detail}</div>
+            </div>
+            <Badge variant={badge.variant}>{t(badge.label)}</Badge>
+          </li>
+        );
+      })}
+    </ul>
+  );
+});

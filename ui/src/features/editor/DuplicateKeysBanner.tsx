@@ -1,0 +1,21 @@
+import { useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { usePageState } from "@/state/AppStateProvider";
+import { duplicateList } from "@/state/selectors";
+
+/** Warns, without blocking the save, that some keys occur on more than one line. */
+export function DuplicateKeysBanner() {
+  const { t } = useTranslation();
+  const state = usePageState();
+  // The duplicates depend on the open document only.
+  const keys = useMemo(() => duplicateList(state), [state.document]);
+  if (keys.length === 0) return null;
+  return (
+    <div
+      role="status"
+      className="mb-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+    >
+      {t("duplicateKeys", { keys: keys.join(", ") })}
+    </div>
+  );
+}

@@ -1,0 +1,98 @@
+import { useId, type ReactNode } from "react";
+import { Save } from "lucide-react";
+import { useTranslation } from "react-i18next";
+import { Button } from "@/components/ui/button";
+import { Switch } from "@/components/ui/switch";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
+import { DiffTab } from "@/features/editor/DiffList";
+import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
+import { RawEditor } from "@/features/editor/RawEditor";
+import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
+import { useHandlers, usePageDispatch, usePageState } from "@/state/AppStateProvider";
+import type { PageState } from "@/state/reducer";
+
+type Tab = PageState["activeTab"];
+const TABS: readonly Tab[] = ["table", "raw", "diff"];
+
+/** The editor card: switches, Revert and Save over the duplicate banner and the three tabs. */
+export function EditorCard({ table }: { table: ReactNode }) {
+  const { t } = useTranslation();
+  const { activeTab, maskValues, createBackup, selectedFile } = usePageState();
+  const dispatch = usePageDispatch();
+  const { saveFile, revertFile } = useHandlers();
+  const noFile = selectedFile === null;
+  useSaveShortcut(!noFile, saveFile);
+
+  return (
+    <section
+      aria-labelledby="variables-heading"
+      className="rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm"
+    >
+      <div className="flex flex-wrap items-center justify-between gap-x-4 gap-y-3">
+        <h2 id="variables-heading" className="text-lg font-semibold">
+          {t("variables")}
+        </h2>
+        <div className="flex flex-wrap items-center gap-2">
+          <LabelledSwitch
+            label={t("showValues")}
+            checked={!maskValues}
+            onChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+          />
+          <LabelledSwitch
+            label={t("backup")}
+            checked={createBackup}
+            onChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+          />
+          <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>
+            {t("revert")}
+          </Button>
+          <Button
+            variant="accent"
+            disabled={noFile}
+            className="bg-save text-black hover:bg-save/90"
+            onClick={() => void saveFile()}
+          >
+            <Save aria-hidden="true" />
+            {t("save")}
+          </Button>
+        </div>
+      </div>
+      <div className="mt-4">
+        <DuplicateKeysBanner />
+        <Tabs
+          value={activeTab}
+          onValueChange={(value) => {
+            if ((TABS as readonly string[]).includes(value)) dispatch({ type: "patch", patch: { activeTab: value as Tab } });
+          }}
+        >
+          <TabsList>
+            <TabsTrigger value="table">{t("table")}</TabsTrigger>
+            <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
+            <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
+          </TabsList>
+          <TabsContent value="table">{table}</TabsContent>
+          <TabsContent value="raw">
+            <RawEditor />
+          </TabsContent>
+          <TabsContent value="diff">
+            <DiffTab />
+          </TabsContent>
+        </Tabs>
+      </div>
+    </section>
+  );
+}
+
+type LabelledSwitchProps = { label: string; checked: boolean; onChange: (on: boolean) => void };
+
+function LabelledSwitch({ label, checked, onChange }: LabelledSwitchProps) {
+  const id = useId();
+  return (
+    <div className="flex items-center gap-2 pr-2">
+      <label htmlFor={id} className="cursor-pointer text-sm">
+        {label}
+      </label>
+      <Switch id={id} checked={checked} onCheckedChange={onChange} />
+    </div>
+  );
+}

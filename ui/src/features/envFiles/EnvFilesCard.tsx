@@ -1,0 +1,62 @@
+import { memo } from "react";
+import { useTranslation } from "react-i18next";
+import { Badge } from "@/components/ui/badge";
+import { cn } from "@/components/ui/cn";
+import { focusRing } from "@/components/ui/focus";
+import { SectionHeading } from "@/components/ui/section-heading";
+import type { EnvFileRef } from "@/lib/types";
+import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
+import { useHandlers, usePageState } from "@/state/AppStateProvider";
+import { selectedGroup } from "@/state/selectors";
+
+/** The files of the selected project; the open one is highlighted. */
+export function EnvFilesCard() {
+  const { t } = useTranslation();
+  const state = usePageState();
+  const { openEnvFile } = useHandlers();
+  const files = selectedGroup(state)?.envFiles;
+  return (
+    <section aria-label={t("envFiles")} className="mt-6 mb-8 rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm">
+      <div className="flex items-center gap-3">
+        <SectionHeading>{t("envFiles")}</SectionHeading>
+        {state.scanState === "scanning" && <Badge variant="secondary">{t("scanning")}</Badge>}
+      </div>
+      <FileList files={files ?? NO_FILES} selectedId={state.selectedFile?.id ?? null} onOpen={openEnvFile} />
+    </section>
+  );
+}
+
+const NO_FILES: EnvFileRef[] = [];
+
+type FileListProps = { files: EnvFileRef[]; selectedId: string | null; onOpen: (file: EnvFileRef) => unknown };
+
+const FileList = memo(function FileList({ files, selectedId, onOpen }: FileListProps) {
+  if (files.length === 0) return null;
+  return (
+    <ul className="mt-4 flex flex-col gap-2">
+      {files.map((file) => {
+        const selected = file.id === selectedId;
+        return (
+          <li key={file.id}>
+            <button
+              type="button"
+              aria-current={selected ? "true" : undefined}
+              onClick={() => void onOpen(file)}
+              className={cn(
+                "flex w-full cursor-pointer flex-col rounded-md border px-3 py-2 text-left transition-colors",
+                selected ? "border-primary/40 bg-selected-file" : "border-border hover:border-primary/40",
+                focusRing,
+              )}
+            >
+              <span className="flex w-full items-baseline justify-between gap-3">
+                <span className="min-w-0 text-sm font-medium break-all">{file.fileName}</span>
+                <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
+              </span>
+              <span className="mt-1 text-xs text-muted-foreground">{formatModifiedAt(file.modifiedAt)}</span>
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+});

@@ -1,0 +1,39 @@
+import { useTranslation } from "react-i18next";
+import { AppIcon } from "@/components/AppIcon";
+import { Button } from "@/components/ui/button";
+import { FolderButton } from "@/features/layout/FolderButton";
+import { SettingsButton } from "@/features/layout/SettingsButton";
+import { useHandlers, usePageState } from "@/state/AppStateProvider";
+
+export function Header() {
+  const { t } = useTranslation();
+  const { scanState, rootPath } = usePageState();
+  const { stopScan } = useHandlers();
+  return (
+    <header className="flex items-center justify-between gap-6 border-b border-border px-6 py-4">
+      <div className="flex min-w-0 items-center gap-3">
+        <AppIcon size={40} />
+        <div className="min-w-0">
+          <h1 className="text-2xl font-semibold">{t("appTitle")}</h1>
+          <p className="truncate text-sm text-muted-foreground">{t("appSubtitle")}</p>
+        </div>
+      </div>
+      <div className="flex min-w-0 items-center gap-3">
+        {scanState === "scanning" ? (
+          <Button variant="outline" onClick={() => void stopScan()}>
+            {t("cancelScan")}
+          </Button>
+        ) : (
+          <FolderButton />
+        )}
+        <SettingsButton />
+        <div
+          className="max-w-[28rem] min-w-0 truncate rounded-md border border-border px-3 py-1.5 text-xs text-muted-foreground"
+          title={rootPath ?? undefined}
+        >
+          {rootPath}
+        </div>
+      </div>
+    </header>
+  );
+}

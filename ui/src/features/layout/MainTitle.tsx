@@ -1,0 +1,18 @@
+import { useTranslation } from "react-i18next";
+import { usePageState } from "@/state/AppStateProvider";
+import { selectedGroup } from "@/state/selectors";
+
+/** The selected group's name and, at the right, the status line. */
+export function MainTitle() {
+  const { t } = useTranslation();
+  const state = usePageState();
+  const group = selectedGroup(state);
+  return (
+    <div className="flex items-baseline justify-between gap-4">
+      <h2 className="min-w-0 text-lg font-semibold break-words">{group ? group.name : t("noGroupSelected")}</h2>
+      <p role="status" className="shrink-0 text-right text-sm text-muted-foreground">
+        {state.statusMessage}
+      </p>
+    </div>
+  );
+}

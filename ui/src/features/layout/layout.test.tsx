@@ -1,0 +1,97 @@
+import { describe, expect, test } from "vitest";
+import { act } from "@testing-library/react";
+import { deferred } from "@/test/fakeBridge";
+import { fileRef, group, renderPage, screen, within } from "@/features/pageHarness";
+
+const FILES = {
+  "/p/api/.env": "API_URL=http://x\nTOKEN=secret\n",
+  "/p/api/.env.local": "LOCAL=1\n",
+  "/p/web/.env": "WEB_PORT=3000\n",
+};
+
+describe("empty state", () => {
+  test("offers the folder picker and settings, and sends no command", () => {
+    const { bridge } = renderPage();
+    expect(screen.getByRole("heading", { level: 1, name: "Tessary" })).toBeInTheDocument();
+    expect(screen.getByText("Choose a folder to find and edit your .env files.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Select folder" })).toHaveAttribute("title", "Select folder");
+    expect(screen.getByRole("button", { name: "Settings" })).toBeInTheDocument();
+    expect(screen.getByRole("img", { name: "tessary icon" })).toHaveAttribute("width", "44");
+    expect(bridge.calls).toEqual([]);
+  });
+
+  test("picking a folder shows the projects, selects the first and opens its first file", async () => {
+    const { user, toasts } = renderPage({ files: FILES, pickFolder: "/home/me/p" });
+    await user.click(screen.getByRole("button", { name: "Select folder" }));
+
+    expect(await screen.findByDisplayValue("API_URL")).toBeInTheDocument();
+    expect(screen.getByText("/home/me/p")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 2, name: "api" })).toBeInTheDocument();
+    expect(screen.getByRole("status", { name: "" })).toHaveTextContent("Loaded .env");
+    const sidebar = screen.getByRole("complementary", { name: "Projects" });
+    expect(within(sidebar).getByText("2", { selector: "span.rounded-full" })).toBeInTheDocument();
+    expect(within(sidebar).getByRole("button", { name: /api/ })).toHaveAttribute("aria-current", "true");
+    expect(within(sidebar).getByRole("button", { name: /web/ })).not.toHaveAttribute("aria-current");
+    const files = screen.getByRole("region", { name: "Env files" });
+    expect(within(files).getByRole("button", { name: /\.env\.local/ })).not.toHaveAttribute("aria-current");
+    expect(within(files).getAllByRole("button")[0]).toHaveAttribute("aria-current", "true");
+    expect(toasts.map((toast) => toast.title)).toEqual(["Folder selected", "Scan complete"]);
+  });
+});
+
+describe("navigation", () => {
+  test("a project item opens its first file; an env file item opens that file", async () => {
+    const { user } = renderPage({ files: FILES, root: "/p" });
+    await screen.findByDisplayValue("API_URL");
+
+    await user.click(screen.getByRole("button", { name: /web/ }));
+    expect(await screen.findByDisplayValue("WEB_PORT")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 2, name: "web" })).toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: /api/ }));
+    await screen.findByDisplayValue("API_URL");
+    await user.click(screen.getByRole("button", { name: /\.env\.local/ }));
+    expect(await screen.findByDisplayValue("LOCAL")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /\.env\.local/ })).toHaveAttribute("aria-current", "true");
+  });
+
+  test("while scanning: Cancel scan replaces the folder button and the badge shows", async () => {
+    const scan = deferred();
+    const page = renderPage({ files: FILES, root: "/p", pickFolder: "/p" });
+    // The restore ran with the default answer; scan again through the picker.
+    await screen.findByDisplayValue("API_URL");
+    page.bridge.on("scan_env_files", () => scan.promise);
+    await page.user.click(screen.getByRole("button", { name: "Select folder" }));
+    expect(screen.queryByRole("button", { name: "Select folder" })).toBeNull();
+    const files = screen.getByRole("region", { name: "Env files" });
+    expect(within(files).getByText("Scanning...")).toBeInTheDocument();
+    // The previous result stays usable while the scan runs.
+    expect(screen.getByDisplayValue("API_URL")).toBeInTheDocument();
+
+    await page.user.click(screen.getByRole("button", { name: "Cancel scan" }));
+    expect(page.bridge.calls.at(-1)).toEqual({ cmd: "cancel_scan" });
+    expect(await screen.findByRole("button", { name: "Select folder" })).toBeInTheDocument();
+    expect(screen.getByText("Scan canceled.")).toBeInTheDocument();
+    // The stopped scan's own failure arrives last and is applied too.
+    await act(async () => scan.reject({ type: "ScanCanceled" }));
+    expect(screen.getByRole("status")).toHaveTextContent("Scan failed");
+  });
+
+  test("a scan that finds nothing: no group selected, zero count, Save and Revert disabled", async () => {
+    renderPage({ groups: [], root: "/p" });
+    expect(await screen.findByText("No group selected")).toBeInTheDocument();
+    expect(screen.getByText("Found 0 project group(s).")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Revert" })).toBeDisabled();
+    expect(screen.getByRole("tab", { name: "Table" })).toBeInTheDocument();
+  });
+
+  test("file items show the size in whole kilobytes and the local time", async () => {
+    const files = [fileRef("/p/a/.env", 511, 0), fileRef("/p/a/.env.b", 512, 0), fileRef("/p/a/.env.c", 1536, 0)];
+    renderPage({ groups: [group("a", files)], files: { "/p/a/.env": "A=1" }, root: "/p" });
+    await screen.findByDisplayValue("A");
+    const list = screen.getByRole("region", { name: "Env files" });
+    expect(within(list).getAllByText(/ KB$/).map((el) => el.textContent)).toEqual(["0 KB", "1 KB", "2 KB"]);
+    expect(within(list).getAllByText(new Date(0).toLocaleString())).toHaveLength(3);
+  });
+});

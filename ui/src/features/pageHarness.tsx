@@ -1,0 +1,150 @@
+// Test harness for the views: the whole page over the fake bridge, with
+// in-memory storage and recorded toasts, and small fixtures of projects.
+
+import { cleanup, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach } from "vitest";
+import { App } from "@/App";
+import { i18n } from "@/lib/i18n";
+import { parseRawText } from "@/lib/lineModel";
+import type { Notify, NotifyKind } from "@/lib/notify";
+import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import type { EnvFileRef, ProjectGroup } from "@/lib/types";
+import { AppStateProvider } from "@/state/AppStateProvider";
+import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
+
+// Tell React that updates in these tests are driven through act().
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export type Toast = { kind: NotifyKind; title: string; description?: string };
+
+export function memoryStorage(seed: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
+  const data = new Map(Object.entries(seed));
+  return {
+    data,
+    getItem: (key) => data.get(key) ?? null,
+    setItem: (key, value) => void data.set(key, value),
+    removeItem: (key) => void data.delete(key),
+  };
+}
+
+export function fileRef(absolutePath: string, size = 100, modifiedAt = 0): EnvFileRef {
+  const cut = absolutePath.lastIndexOf("/");
+  return {
+    id: `id:${absolutePath}`,
+    absolutePath,
+    fileName: absolutePath.slice(cut + 1),
+    folderPath: absolutePath.slice(0, cut),
+    size,
+    modifiedAt,
+  };
+}
+
+export function group(name: string, files: EnvFileRef[]): ProjectGroup {
+  return { id: `group:${name}`, name, rootPath: files[0]?.folderPath ?? `/p/${name}`, envFiles: files };
+}
+
+export type PageOptions = {
+  /** Files on the fake disk: absolute path to text. */
+  files?: Record<string, string>;
+  /** Answer of scan_env_files; by default one group per folder of `files`. */
+  groups?: ProjectGroup[];
+  /** Seeded as the remembered folder, so the page scans it at start. */
+  root?: string | null;
+  pickFolder?: string | null;
+};
+
+export type Page = {
+  bridge: FakeBridge;
+  storage: ReturnType<typeof memoryStorage>;
+  toasts: Toast[];
+  files: Map<string, string>;
+  user: ReturnType<typeof userEvent.setup>;
+  writes: () => { path: string; content: string; options: { createBackup: boolean } }[];
+};
+
+function groupsOf(paths: string[]): ProjectGroup[] {
+  const byFolder = new Map<string, EnvFileRef[]>();
+  for (const path of paths) {
+    const ref = fileRef(path, 100);
+    byFolder.set(ref.folderPath, [...(byFolder.get(ref.folderPath) ?? []), ref]);
+  }
+  return [...byFolder].map(([folder, refs]) => group(folder.slice(folder.lastIndexOf("/") + 1), refs));
+}
+
+let uninstall: (() => void) | null = null;
+afterEach(async () => {
+  // Vitest runs without globals here, so Testing Library cannot clean up by itself.
+  cleanup();
+  uninstall?.();
+  uninstall = null;
+  await i18n.changeLanguage("en");
+});
+
+/** Renders the page; with `root` set it restores that folder as at start-up. */
+export function renderPage(options: PageOptions = {}): Page {
+  const files = new Map(Object.entries(options.files ?? {}));
+  const groups = options.groups ?? groupsOf([...files.keys()]);
+  const toasts: Toast[] = [];
+  const record =
+    (kind: NotifyKind) =>
+    (title: string, description?: string): void => {
+      toasts.push(description === undefined ? { kind, title } : { kind, title, description });
+    };
+  const notify: Notify = {
+    message: record("message"),
+    success: record("success"),
+    warning: record("warning"),
+    error: record("error"),
+  };
+  const bridge = createFakeBridge({
+    pickFolder: options.pickFolder ?? null,
+    commands: {
+      scan_env_files: () => ({ rootPath: "/p", groups }),
+      read_env_file: ({ path }) => {
+        const text = files.get(String(path));
+        if (text === undefined) throw { type: "PathNotAllowed" };
+        const file = fileRef(String(path));
+        return { file, lines: parseRawText(text) };
+      },
+      write_env_file: ({ path, content }) => {
+        if (!files.has(String(path))) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+        files.set(String(path), String(content));
+        return null;
+      },
+      cancel_scan: () => null,
+    },
+  });
+  uninstall = installFakeBridge(bridge);
+  const storage = memoryStorage(options.root ? { [LAST_ROOT_KEY]: options.root } : {});
+  const user = userEvent.setup();
+  render(
+    <AppStateProvider storage={storage} notify={notify}>
+      <App />
+    </AppStateProvider>,
+  );
+  const writes = () =>
+    bridge.calls
+      .filter((call) => call.cmd === "write_env_file")
+      .map((call) => call as unknown as { path: string; content: string; options: { createBackup: boolean } });
+  return { bridge, storage, toasts, files, user, writes };
+}
+
+/** Renders the page restoring folder "/p" and waits until `firstKey`'s row shows. */
+export async function renderWithFile(files: Record<string, string>, firstKey: string): Promise<Page> {
+  const page = renderPage({ files, root: "/p" });
+  await screen.findByDisplayValue(firstKey);
+  return page;
+}
+
+/** The value fields of the table, in row order (masked ones have no textbox role). */
+export function valueFields(): HTMLInputElement[] {
+  return [...document.querySelectorAll<HTMLInputElement>('input[aria-label^="Value of "]')];
+}
+
+/** The key fields of the table, in row order. */
+export function keyFields(): HTMLInputElement[] {
+  return screen.queryAllByRole("textbox", { name: "Key" }) as HTMLInputElement[];
+}
+
+export { screen, within };

@@ -1,0 +1,61 @@
+import { memo } from "react";
+import { useTranslation } from "react-i18next";
+import { Badge } from "@/components/ui/badge";
+import { cn } from "@/components/ui/cn";
+import { focusRing } from "@/components/ui/focus";
+import { SectionHeading } from "@/components/ui/section-heading";
+import type { ProjectGroup } from "@/lib/types";
+import { useHandlers, usePageState } from "@/state/AppStateProvider";
+
+export function ProjectSidebar() {
+  const { t } = useTranslation();
+  const { groups, selectedGroupId } = usePageState();
+  const { selectGroup } = useHandlers();
+  return (
+    <aside
+      aria-label={t("projects")}
+      className="w-72 shrink-0 overflow-x-hidden overflow-y-auto border-r border-border p-4"
+    >
+      <div className="flex items-center justify-between gap-2">
+        <SectionHeading>{t("projects")}</SectionHeading>
+        <Badge variant="secondary">{groups.length}</Badge>
+      </div>
+      <ProjectList groups={groups} selectedGroupId={selectedGroupId} onSelect={selectGroup} />
+    </aside>
+  );
+}
+
+type ProjectListProps = {
+  groups: ProjectGroup[];
+  selectedGroupId: string | null;
+  onSelect: (group: ProjectGroup) => unknown;
+};
+
+// Memoised: the editor changes the page state at every keystroke, the groups do not.
+const ProjectList = memo(function ProjectList({ groups, selectedGroupId, onSelect }: ProjectListProps) {
+  return (
+    <ul className="mt-4 flex flex-col gap-2">
+      {groups.map((group) => {
+        const selected = group.id === selectedGroupId;
+        return (
+          <li key={group.id}>
+            <button
+              type="button"
+              aria-current={selected ? "true" : undefined}
+              onClick={() => void onSelect(group)}
+              className={cn(
+                "flex w-full cursor-pointer items-center justify-between gap-3 overflow-hidden rounded-md border px-3 py-2 text-left text-sm",
+                "transition-colors",
+                selected ? "border-primary/40 bg-muted" : "border-border hover:border-primary/40",
+                focusRing,
+              )}
+            >
+              <span className="min-w-0 break-words">{group.name}</span>
+              <span className="shrink-0 text-xs text-muted-foreground">{group.envFiles.length}</span>
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+});
