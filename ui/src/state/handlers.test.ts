@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test } from "vitest";
+import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
 import { parseRawText, serializeLines, upsertVariable } from "@/lib/lineModel";
@@ -57,7 +58,7 @@ const texts: Record<string, string> = {
   "/p/api/.env": "API=1",
 };
 const files = [...appGroup.envFiles, ...apiGroup.envFiles];
-const readFromDisk = (message: { path?: unknown }) => {
+const readFromDisk = (message: BridgeMessage) => {
   const file = files.find((candidate) => candidate.absolutePath === message.path);
   // The core's own answer for a file it no longer has: never shown.
   if (!file) throw { type: "IoError", message: "No such file or directory (os error 2)" };
