@@ -102,20 +102,15 @@ inline std::string describe(const AppError& e) {
   return std::string(kind_name(e.kind)) + (e.message.empty() ? "" : ": " + e.message);
 }
 
-// Runs `step` in a child that has dropped to uid/gid 65534 and hands back the
-// text it returns. A failure to drop privileges fails the test, never skips it.
-inline std::string run_as_nobody(const std::function<std::string()>& step) {
+// Runs `step` in a forked child and hands back the text it returns, so that
+// what the step changes in its process (user, mount namespace) stays there.
+inline std::string run_in_child(const std::function<std::string()>& step) {
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    std::string result;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-      result = "could not drop privileges";
-    } else {
-      result = step();
-    }
+    const std::string result = step();
     const ssize_t written = ::write(fds[1], result.data(), result.size());
     ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
   }
@@ -129,6 +124,17 @@ inline std::string run_as_nobody(const std::function<std::string()>& step) {
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
   return out;
+}
+
+// Runs `step` as uid/gid 65534. A failure to drop privileges fails the test
+// (the text says so), never skips it.
+inline std::string run_as_nobody(const std::function<std::string()>& step) {
+  return run_in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      return std::string("could not drop privileges");
+    }
+    return step();
+  });
 }
 
 // Hands `path` (and, for a folder, nothing below it) to the unprivileged user.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -215,40 +216,24 @@ TEST_F(WriteEnvFile, FullDiskFailsWithoutTouchingTheTarget) {
   // A tiny file system of its own, mounted in a private mount namespace of a
   // child so that nothing outside the test sees it.
   const std::string mount_point = tree.dir("small");
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string report;
+  const std::string report = run_in_child([&] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      report = "skip: cannot mount a small tmpfs here (" + std::string(strerror(errno)) + ")";
-    } else {
-      AppState small;
-      const std::string target = mount_point + "/.env";
-      std::ofstream(target) << "OLD=1\n";
-      std::ofstream(mount_point + "/filler") << std::string(40'000, 'f');
-      register_scan(small, mount_point, {target});
-      report = outcome(write_env_file(small, target, std::string(60'000, 'n'), kNoBackup));
-      report += "|" + read_bytes(target);
-      const auto names = names_in(mount_point);
-      for (const auto& name : names) {
-        if (name.starts_with("..env.tmp-")) report += "|temp " + std::to_string(read_bytes(mount_point + "/" + name).size() > 0);
-      }
-      report += "|" + std::to_string(names.size());
+      return "skip: cannot mount a small tmpfs here (" + std::string(strerror(errno)) + ")";
     }
-    const ssize_t n = ::write(fds[1], report.data(), report.size());
-    ::_exit(n < 0 ? 1 : 0);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+    AppState small;
+    const std::string target = mount_point + "/.env";
+    std::ofstream(target) << "OLD=1\n";
+    std::ofstream(mount_point + "/filler") << std::string(40'000, 'f');
+    register_scan(small, mount_point, {target});
+    std::string got = outcome(write_env_file(small, target, std::string(60'000, 'n'), kNoBackup));
+    got += "|" + read_bytes(target);
+    const auto names = names_in(mount_point);
+    for (const auto& name : names) {
+      if (name.starts_with("..env.tmp-")) got += "|temp " + std::to_string(read_bytes(mount_point + "/" + name).size() > 0);
+    }
+    return got + "|" + std::to_string(names.size());
+  });
   if (report.starts_with("skip: ")) GTEST_SKIP() << report;
   // Part of the content reached the temporary file before the disk filled up.
   EXPECT_EQ(report, "IoError: No space left on device (os error 28)|OLD=1\n|temp 1|3");
