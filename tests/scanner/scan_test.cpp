@@ -1,0 +1,271 @@
+#include "scanner/scan.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "guard/path_id.h"
+#include "scan_fixture.h"
+
+namespace tessary {
+namespace {
+
+using namespace testing_support;
+
+// One line per group: its name, its folder below `root`, and its files.
+std::vector<std::string> outline(const ScanResult& result, const std::string& root) {
+  std::vector<std::string> lines;
+  for (const auto& group : result.groups) {
+    std::string line = group.name + " @" + group.root_path.substr(std::min(root.size(), group.root_path.size())) + ":";
+    for (const auto& file : group.env_files) line += " " + file.file_name;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string outcome(const std::expected<ScanResult, AppError>& r) {
+  return r ? "ok" : describe(r.error());
+}
+
+std::string registered_root(AppState& state) {
+  std::scoped_lock lock(state.scan_root.mutex);
+  return state.scan_root.value.value_or("<none>");
+}
+
+std::unordered_set<std::string> registered_files(AppState& state) {
+  std::scoped_lock lock(state.allowed_files.mutex);
+  return state.allowed_files.value;
+}
+
+class ScanEnvFiles : public ::testing::Test {
+ protected:
+  TempTree tree;
+  AppState state;
+};
+
+TEST_F(ScanEnvFiles, DescribesEachFileAndRegistersRootAndFiles) {
+  const std::string env = tree.file(".env", "A=1\n");
+  const std::string local = tree.file("api/.env.local", "B=22\n");
+  tree.file("api/.envrc", "decoy");
+  set_mtime(local, 1'700'000'000, 123'999'999);
+
+  const auto result = scan_env_files(state, tree.root() + "/api/..");  // canonicalised
+  ASSERT_EQ(outcome(result), "ok");
+  const std::string api = tree.path("api");
+  const std::string root_name = tree.root().substr(tree.root().rfind('/') + 1);
+  const ScanResult expected{
+      .root_path = tree.root(),
+      .groups = {
+          {.id = hash_path(api),
+           .name = "api",
+           .root_path = api,
+           .env_files = {{.id = hash_path(local), .absolute_path = local, .file_name = ".env.local",
+                          .folder_path = api, .size = 5, .modified_at = 1'700'000'000'123}}},
+          {.id = hash_path(tree.root()),
+           .name = root_name,
+           .root_path = tree.root(),
+           .env_files = {{.id = hash_path(env), .absolute_path = env, .file_name = ".env",
+                          .folder_path = tree.root(), .size = 4, .modified_at = result->groups[1].env_files[0].modified_at}}},
+      }};
+  EXPECT_EQ(*result, expected);
+  EXPECT_GT(result->groups[1].env_files[0].modified_at, 1'700'000'000'000);
+  EXPECT_EQ(registered_root(state), tree.root());
+  EXPECT_EQ(registered_files(state), (std::unordered_set<std::string>{env, local}));
+}
+
+TEST_F(ScanEnvFiles, ReportsOnlyRegularFilesWithEnvNames) {
+  for (const char* name : {".env", ".env.local", ".env.production", ".env..x", ".env.", ".envrc", "env", ".ENV",
+                           "x.env", ".env-local", ".env.a\nb", ".env.\xFF"}) {
+    tree.file(std::string("app/") + name, "");
+  }
+  tree.dir("app/.env.d");  // a folder with an env name is not a file
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(outline(*result, tree.root()),
+            std::vector<std::string>{"app @/app: .env .env..x .env.local .env.production .env.\xEF\xBF\xBD"});
+  const EnvFileRef& odd = result->groups[0].env_files[4];
+  EXPECT_EQ(odd.absolute_path, tree.path("app/.env.\xEF\xBF\xBD"));
+  EXPECT_EQ(odd.id, hash_path(tree.path("app/.env.\xEF\xBF\xBD")));
+  // The registered set keeps the raw bytes, which is what the guard resolves.
+  EXPECT_TRUE(registered_files(state).contains(tree.path("app/.env.\xFF")));
+}
+
+TEST_F(ScanEnvFiles, PrunesExactlyTheIgnoredFolderNames) {
+  for (const char* ignored : {"node_modules", ".git", "dist", "build", "target", ".next", ".turbo", ".cache"}) {
+    tree.file(std::string("app/") + ignored + "/.env", "");
+    tree.file(std::string("app/") + ignored + "/deeper/.env", "");
+  }
+  tree.file("app/src/node_modules/pkg/.env", "");
+  for (const char* walked : {"Build", ".GIT", ".github", "node_modules.bak", "dist\xFF"}) {
+    tree.file(std::string("app/") + walked + "/.env", "");
+  }
+  tree.file("lib/dist", "a file named like an ignored folder");
+  tree.file("lib/.env", "");
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(outline(*result, tree.root()),
+            (std::vector<std::string>{".GIT @/app/.GIT: .env", ".github @/app/.github: .env", "Build @/app/Build: .env",
+                                      "dist\xEF\xBF\xBD @/app/dist\xEF\xBF\xBD: .env",
+                                      "lib @/lib: .env", "node_modules.bak @/app/node_modules.bak: .env"}));
+}
+
+TEST_F(ScanEnvFiles, RootWithAnIgnoredNameGivesNothingButIsRegistered) {
+  const std::string first = tree.file("app/.env", "");
+  ASSERT_EQ(outcome(scan_env_files(state, tree.path("app"))), "ok");
+  ASSERT_EQ(registered_files(state).size(), 1u);
+
+  tree.file("build/.env", "");
+  const auto result = scan_env_files(state, tree.path("build"));
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->root_path, tree.path("build"));
+  EXPECT_TRUE(result->groups.empty());
+  EXPECT_EQ(registered_root(state), tree.path("build"));
+  EXPECT_TRUE(registered_files(state).empty());
+}
+
+TEST_F(ScanEnvFiles, RootThatIsAnEnvFileIsItsOwnRootAndOnlyFile) {
+  const std::string env = tree.file("app/.env.local", "X=1\n");
+  const auto result = scan_env_files(state, env);
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->root_path, env);
+  EXPECT_EQ(outline(*result, tree.root()), std::vector<std::string>{"app @/app: .env.local"});
+  EXPECT_EQ(result->groups[0].env_files[0].folder_path, tree.path("app"));
+  EXPECT_EQ(registered_root(state), env);
+  EXPECT_EQ(registered_files(state), std::unordered_set<std::string>{env});
+
+  const auto other = scan_env_files(state, tree.file("app/README", ""));
+  ASSERT_EQ(outcome(other), "ok");
+  EXPECT_TRUE(other->groups.empty());
+}
+
+TEST_F(ScanEnvFiles, PassesOverLinksAndSpecialFiles) {
+  TempTree outside;
+  const std::string target = outside.file("real/.env", "");
+  tree.file("app/.env.real", "");
+  make_symlink(target, tree.path("app/.env"));                  // a link named .env
+  make_symlink(outside.path("real"), tree.path("app/linked"));  // a folder only reachable through a link
+  make_symlink(tree.path("app/nowhere"), tree.path("app/.env.dangling"));
+  make_symlink(tree.path("app/loop-b"), tree.path("app/loop-a"));
+  make_symlink(tree.path("app/loop-a"), tree.path("app/loop-b"));
+  make_symlink(tree.root(), tree.path("app/up"));               // a cycle, if links were followed
+  make_fifo(tree.path("app/.env.fifo"));
+  make_socket(tree.path("app/.env.sock"));
+
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(outline(*result, tree.root()), std::vector<std::string>{"app @/app: .env.real"});
+}
+
+TEST_F(ScanEnvFiles, RootThatCannotBeResolvedFailsAndKeepsTheRegistration) {
+  const std::string env = tree.file("app/.env", "");
+  ASSERT_EQ(outcome(scan_env_files(state, tree.root())), "ok");
+
+  const struct {
+    std::string root;
+    std::string error;
+  } cases[] = {
+      {tree.path("missing"), "IoError: No such file or directory (os error 2)"},
+      {"", "IoError: No such file or directory (os error 2)"},
+      {tree.path("app/.env/x"), "IoError: Not a directory (os error 20)"},
+      {tree.root() + std::string("\0/elsewhere", 11), "IoError: Invalid argument (os error 22)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(outcome(scan_env_files(state, c.root)), c.error) << c.root;
+    EXPECT_EQ(registered_root(state), tree.root());
+    EXPECT_EQ(registered_files(state), std::unordered_set<std::string>{env});
+  }
+}
+
+TEST_F(ScanEnvFiles, CancelBeforeTheScanIsForgotten) {
+  tree.file(".env", "");
+  state.cancel_requested.store(true);
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(result->groups.size(), 1u);
+}
+
+TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
+  const std::string env = tree.file("first/.env", "");
+  ASSERT_EQ(outcome(scan_env_files(state, tree.path("first"))), "ok");
+  // Big enough that the walk is still running when the other thread's next
+  // request lands right after the scan clears the flag at its start.
+  ScratchDir big;
+  for (int i = 0; i < 400; ++i) {
+    const std::string folder = big.path("p" + std::to_string(i));
+    std::filesystem::create_directory(folder);
+    for (int j = 0; j < 20; ++j) std::ofstream(folder + "/f" + std::to_string(j)) << "";
+    std::ofstream(folder + "/.env") << "";
+  }
+
+  std::atomic<bool> running{false}, done{false};
+  std::thread canceller([&] {
+    running.store(true);
+    while (!done.load()) state.cancel_requested.store(true, std::memory_order_release);
+  });
+  while (!running.load()) std::this_thread::yield();
+  const auto result = scan_env_files(state, big.root());
+  done.store(true);
+  canceller.join();
+
+  EXPECT_EQ(outcome(result), "ScanCanceled");
+  EXPECT_EQ(registered_root(state), tree.path("first"));
+  EXPECT_EQ(registered_files(state), std::unordered_set<std::string>{env});
+}
+
+TEST_F(ScanEnvFiles, UnreadableFolderFailsTheWholeScanUnlessItIsIgnored) {
+  tree.file("ok/.env", "");
+  tree.file("other/dist/.env", "");
+  tree.file("app/.env", "");
+  tree.file("app/locked/.env", "");
+  tree.file("app/node_modules/.env", "");
+  for (const char* folder : {"other/dist", "app/locked", "app/node_modules"}) {
+    ASSERT_EQ(::chmod(tree.path(folder).c_str(), 0), 0) << folder;
+  }
+  const std::string report = run_as_nobody([&] {
+    AppState child;
+    std::string out = outcome(scan_env_files(child, tree.path("other"))) + "\n";  // ignored: never opened
+    out += outcome(scan_env_files(child, tree.path("ok"))) + "\n";
+    out += outcome(scan_env_files(child, tree.path("app"))) + "\n";
+    std::scoped_lock lock(child.scan_root.mutex, child.allowed_files.mutex);
+    return out + child.scan_root.value.value_or("<none>") + " " + std::to_string(child.allowed_files.value.size());
+  });
+  EXPECT_EQ(report, "ok\nok\nIoError: IO error for operation on " + tree.path("app/locked") +
+                        ": Permission denied (os error 13)\n" + tree.path("ok") + " 1");
+}
+
+TEST_F(ScanEnvFiles, ModificationTimeBeforeTheEpochIsZero) {
+  set_mtime(tree.file(".env.old", ""), -86'400, 500'000'000);
+  set_mtime(tree.file(".env.edge", ""), 0, 999'999);
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  ASSERT_EQ(result->groups.size(), 1u);
+  for (const auto& file : result->groups[0].env_files) EXPECT_EQ(file.modified_at, 0) << file.file_name;
+}
+
+TEST_F(ScanEnvFiles, DeepFolderChainsAreWalkedWithoutExhaustingAnything) {
+  constexpr int kDepth = 10'000;
+  ScratchDir scratch;
+  std::filesystem::create_directories(scratch.path("shallow"));
+  std::ofstream(scratch.path("shallow/.env")) << "";
+  std::filesystem::create_directory(scratch.path("chain"));
+  make_chain(scratch.path("chain"), kDepth, "");
+  const auto result = scan_env_files(state, scratch.root());
+  ASSERT_EQ(outcome(result), "ok");
+  EXPECT_EQ(outline(*result, scratch.root()), std::vector<std::string>{"shallow @/shallow: .env"});
+  remove_chain(scratch.path("chain"), "");
+
+  // An env file at the bottom is found, but a path that long cannot be
+  // canonicalised: the scan says so instead of registering it.
+  make_chain(scratch.path("chain"), kDepth, ".env");
+  EXPECT_EQ(outcome(scan_env_files(state, scratch.root())), "IoError: File name too long (os error 36)");
+  EXPECT_EQ(registered_root(state), scratch.root());
+  remove_chain(scratch.path("chain"), ".env");
+}
+
+}  // namespace
+}  // namespace tessary
