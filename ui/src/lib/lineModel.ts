@@ -17,9 +17,26 @@ export type LineChange =
 // so a line after a byte-order mark still reads as a variable here. Spelled
 // out rather than left to `\s`, so the set does not move with the engine's
 // Unicode version.
-const WS = "\\t\\n\\v\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
-const BLANK = new RegExp(`^[${WS}]*$`);
-const LEADING_WS = new RegExp(`^[${WS}]+`);
+const WS_RANGES: readonly (readonly [number, number])[] = [
+  [0x09, 0x0d],
+  [0x20, 0x20],
+  [0xa0, 0xa0],
+  [0x1680, 0x1680],
+  [0x2000, 0x200a],
+  [0x2028, 0x2029],
+  [0x202f, 0x202f],
+  [0x205f, 0x205f],
+  [0x3000, 0x3000],
+  [0xfeff, 0xfeff],
+];
+
+function isWhitespace(code: number): boolean {
+  if (code < 0x80) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  return WS_RANGES.some(([low, high]) => code >= low && code <= high);
+}
+
+const hex = (code: number) => `\\u${code.toString(16).padStart(4, "0")}`;
+const WS = WS_RANGES.map(([low, high]) => (low === high ? hex(low) : `${hex(low)}-${hex(high)}`)).join("");
 // "." (no s flag) stops at LF, CR, U+2028 and U+2029, and "$" (no m flag) is
 // the end of the line only, so a stray carriage return makes the line unknown.
 const KV = new RegExp(`^[${WS}]*(export[${WS}]+)?([A-Za-z_][A-Za-z0-9_]*)[${WS}]*=[${WS}]*(.*)$`);
@@ -44,9 +61,11 @@ export function serializeLines(lines: readonly EnvLine[]): string {
 }
 
 function parseLine(line: string): EnvLine {
-  if (BLANK.test(line)) return { kind: "blank" };
-  const rest = line.replace(LEADING_WS, "");
-  if (rest.startsWith("#") || rest.startsWith(";")) return { kind: "comment", raw: line };
+  let start = 0;
+  while (start < line.length && isWhitespace(line.charCodeAt(start))) start += 1;
+  if (start === line.length) return { kind: "blank" };
+  const first = line[start];
+  if (first === "#" || first === ";") return { kind: "comment", raw: line };
   const match = KV.exec(line);
   if (match) {
     return { kind: "kv", key: match[2]!, value: match[3]!, hasExport: match[1] !== undefined, raw: line };
