@@ -133,7 +133,7 @@ export function renderPage(options: PageOptions = {}): Page {
 /** Renders the page restoring folder "/p" and waits until `firstKey`'s row shows. */
 export async function renderWithFile(files: Record<string, string>, firstKey: string): Promise<Page> {
   const page = renderPage({ files, root: "/p" });
-  await screen.findByDisplayValue(firstKey);
+  await screen.findAllByDisplayValue(firstKey);
   return page;
 }
 

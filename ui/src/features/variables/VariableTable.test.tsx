@@ -1,0 +1,124 @@
+import { describe, expect, test, vi } from "vitest";
+import { fireEvent } from "@testing-library/react";
+import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/features/pageHarness";
+
+const ENV = "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\n# tail\n";
+
+function rawText(): string {
+  return (screen.getByRole("textbox", { name: "Raw" }) as HTMLTextAreaElement).value;
+}
+
+describe("rows", () => {
+  test("one row per kv line in file order, values masked, duplicates flagged above the tabs", async () => {
+    await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST"]);
+    expect(valueFields().map((field) => field.type)).toEqual(["password", "password", "password", "password"]);
+    expect(screen.getByText("Duplicate keys detected: DB_HOST")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Remove mongodb_url" })).toHaveAttribute("title", "Remove mongodb_url");
+  });
+
+  test("the filter matches keys case-insensitively and survives edits", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    await user.type(screen.getByRole("searchbox", { name: "Search by key" }), "db");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "DB_HOST"]);
+    // A rename that leaves the filter drops the row at once.
+    fireEvent.change(keyFields()[1]!, { target: { value: "mongo" } });
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_HOST"]);
+  });
+
+  test("Show values turns the value fields into plain text fields", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    await user.click(screen.getByRole("switch", { name: "Show values" }));
+    expect(valueFields().map((field) => field.value)).toEqual(["localhost", "mongo://x", "x", "remote"]);
+    expect(valueFields().every((field) => field.type === "text")).toBe(true);
+  });
+});
+
+describe("edits", () => {
+  test("typing in a key field upper-cases it and turns spaces into underscores; that row only", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    const last = keyFields()[3]!;
+    await user.tripleClick(last);
+    await user.keyboard("db host");
+    expect(last).toHaveValue("DB_HOST");
+    await user.type(last, " 2");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST_2"]);
+    expect(screen.queryByText(/Duplicate keys detected/)).toBeNull();
+    await expect(rawTextAfterTab(user)).resolves.toBe(
+      "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST_2=remote\n# tail\n",
+    );
+  });
+
+  test("a key cannot be erased: the field keeps its last character and the status says why", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": "AB=1\n" }, "AB");
+    const key = keyFields()[0]!;
+    await user.type(key, "{Backspace}{Backspace}");
+    expect(key).toHaveValue("A");
+    expect(screen.getByText("Key cannot be empty.")).toBeInTheDocument();
+    fireEvent.change(key, { target: { value: "   " } });
+    expect(key).toHaveValue("A");
+  });
+
+  test("the caret stays where the user types inside a key", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": "DBHOST=1\n" }, "DBHOST");
+    const key = keyFields()[0]!;
+    await user.click(key);
+    key.setSelectionRange(2, 2);
+    await user.keyboard("_x");
+    expect(key).toHaveValue("DB_XHOST");
+    expect(key.selectionStart).toBe(4);
+  });
+
+  test("a value edit sets every line of that key; remove drops them all", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    fireEvent.change(screen.getAllByLabelText("Value of DB_HOST")[0]!, { target: { value: "db.example" } });
+    fireEvent.change(screen.getByLabelText("Value of API_URL"), { target: { value: "https://y" } });
+    expect(await rawTextAfterTab(user)).toBe(
+      "# settings\nDB_HOST=db.example\nmongodb_url=mongo://x\nexport API_URL=https://y\nDB_HOST=db.example\n# tail\n",
+    );
+    await user.click(screen.getByRole("tab", { name: "Table" }));
+    await user.click(screen.getAllByRole("button", { name: "Remove DB_HOST" })[0]!);
+    expect(keyFields().map((field) => field.value)).toEqual(["mongodb_url", "API_URL"]);
+  });
+
+  test("Add variable inserts NEW_KEY after the last variable, once", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    const add = screen.getByRole("button", { name: "Add variable" });
+    await user.click(add);
+    await user.click(add);
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST", "NEW_KEY"]);
+    expect(await rawTextAfterTab(user)).toBe(
+      "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\nNEW_KEY=value\n# tail\n",
+    );
+  });
+});
+
+test("with no file open: only the tool row, Add disabled, the search still takes text", async () => {
+  const { user } = renderPage({ groups: [], root: "/p" });
+  const search = await screen.findByRole("searchbox", { name: "Search by key" });
+  expect(screen.getByRole("button", { name: "Add variable" })).toBeDisabled();
+  await user.type(search, "abc");
+  expect(search).toHaveValue("abc");
+  expect(keyFields()).toHaveLength(0);
+});
+
+test("a long file draws only a window of rows, and edits still reach the right line", async () => {
+  // jsdom lays nothing out: give every element a viewport-sized client height.
+  const height = vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(600);
+  const text = Array.from({ length: 1000 }, (_, i) => `KEY_${i}=v${i}`).join("\n");
+  const { user } = await renderWithFile({ "/p/a/.env": text }, "KEY_0");
+  const drawn = keyFields();
+  expect(drawn.length).toBeGreaterThan(0);
+  expect(drawn.length).toBeLessThan(100);
+  fireEvent.change(screen.getByLabelText("Value of KEY_1"), { target: { value: "changed" } });
+  await user.click(screen.getByRole("tab", { name: "Diff" }));
+  const diff = within(screen.getByRole("tabpanel"));
+  expect(diff.getAllByRole("listitem")).toHaveLength(1);
+  expect(diff.getByText("KEY_1")).toBeInTheDocument();
+  height.mockRestore();
+});
+
+async function rawTextAfterTab(user: { click: (element: Element) => Promise<void> }): Promise<string> {
+  await user.click(screen.getByRole("tab", { name: "Raw" }));
+  return rawText();
+}
