@@ -10,6 +10,9 @@ namespace tessary {
 namespace {
 
 std::expected<std::string, AppError> canonicalize(std::string_view path) {
+  // Passed on as a C string, a path with a NUL byte would silently name the
+  // shorter path before it; it names nothing.
+  if (path.find('\0') != std::string_view::npos) return std::unexpected(AppError::from_errno(EINVAL));
   const std::string input(path);  // realpath needs a terminated string
   std::unique_ptr<char, decltype(&std::free)> resolved(realpath(input.c_str(), nullptr), &std::free);
   if (!resolved) return std::unexpected(AppError::from_errno(errno));

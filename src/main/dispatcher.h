@@ -3,6 +3,7 @@
 // dispatch() and relays the one answer it gets back.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,19 +24,20 @@ using Reply = std::function<void(Answer)>;
 class Dispatcher {
  public:
   explicit Dispatcher(AppState& state);
-  // Waits for scans still running on their workers.
+  // Asks running scans to stop and waits for them; their replies still run.
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // `message` is a JSON object: {"cmd": name, ...argument fields}. `reply` is
   // called exactly once: right away for reads, writes, cancels and bad
-  // messages; from a worker thread when a scan ends. Never throws.
-  void dispatch(std::string_view message, Reply reply);
+  // messages; from a worker thread when a scan ends. Never throws: an
+  // exception inside a command is answered as an IoError.
+  void dispatch(std::string_view message, Reply reply) noexcept;
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace tessary

@@ -1,0 +1,11 @@
+#include "main/answers.h"
+
+namespace tessary {
+
+Answer success_answer(const Json& value) { return Answer{true, json_text(value)}; }
+
+Answer error_answer(const AppError& error) { return Answer{false, json_text(Json(error))}; }
+
+Answer text_failure_answer(const std::string& text) { return Answer{false, json_text(Json(text))}; }
+
+}  // namespace tessary

@@ -1,0 +1,128 @@
+#include "main/dispatcher.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "envfile/env_reader.h"
+#include "envfile/env_writer.h"
+#include "main/answers.h"
+#include "main/cancel_scan.h"
+#include "main/reply_once.h"
+#include "main/scan_workers.h"
+#include "scanner/scan.h"
+#include "wire/bridge_message.h"
+#include "wire/command_args.h"
+
+namespace tessary {
+
+struct Dispatcher::Impl {
+  explicit Impl(AppState& s) : state(s) {}
+  AppState& state;
+  ScanWorkers scans;  // last member: joined before the rest goes away
+};
+
+namespace {
+
+// What a command may use: the shared state, and the workers for scans.
+struct Context {
+  AppState& state;
+  ScanWorkers& scans;
+};
+
+using SharedReply = std::shared_ptr<ReplyOnce>;
+using Command = void (*)(Context&, const BridgeMessage&, const SharedReply&);
+
+// A command's own outcome: its result (or null) on success, its AppError on
+// failure.
+template <class T>
+Answer outcome_answer(const std::expected<T, AppError>& outcome) {
+  if (!outcome) return error_answer(outcome.error());
+  if constexpr (std::is_void_v<T>) {
+    return success_answer(Json(nullptr));
+  } else {
+    return success_answer(Json(*outcome));
+  }
+}
+
+Answer internal_error_answer(const char* what) {
+  return error_answer(AppError::io(std::string("internal error: ") + what));
+}
+
+// Each command decodes its arguments in table order; the first that fails
+// ends the call before the command runs.
+
+void run_scan(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto root_path = string_arg(message, "rootPath");
+  if (!root_path) return reply->send(text_failure_answer(root_path.error()));
+  AppState& state = ctx.state;
+  ctx.scans.start([&state, root = std::move(*root_path), reply]() noexcept {
+    try {
+      reply->send(outcome_answer(scan_env_files(state, root)));
+    } catch (const std::exception& e) {
+      reply->send(internal_error_answer(e.what()));
+    } catch (...) {
+      reply->send(internal_error_answer("unknown exception"));
+    }
+  });
+}
+
+void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto path = string_arg(message, "path");
+  if (!path) return reply->send(text_failure_answer(path.error()));
+  reply->send(outcome_answer(read_env_file(ctx.state, *path)));
+}
+
+void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto path = string_arg(message, "path");
+  if (!path) return reply->send(text_failure_answer(path.error()));
+  auto content = string_arg(message, "content");
+  if (!content) return reply->send(text_failure_answer(content.error()));
+  auto options = write_options_arg(message, "options");
+  if (!options) return reply->send(text_failure_answer(options.error()));
+  reply->send(outcome_answer(write_env_file(ctx.state, *path, *content, *options)));
+}
+
+void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedReply& reply) {
+  cancel_scan(ctx.state);
+  reply->send(success_answer(Json(nullptr)));
+}
+
+constexpr std::array<std::pair<std::string_view, Command>, 4> kCommands{{
+    {"scan_env_files", &run_scan},
+    {"read_env_file", &run_read},
+    {"write_env_file", &run_write},
+    {"cancel_scan", &run_cancel},
+}};
+
+void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
+  auto message = read_bridge_message(text);
+  if (!message) return reply->send(text_failure_answer(message.error()));
+  for (const auto& [name, run] : kCommands) {
+    if (name == message->cmd) return run(ctx, *message, reply);  // byte for byte
+  }
+  reply->send(text_failure_answer(command_not_found_text(message->cmd)));
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(AppState& state) : impl_(std::make_unique<Impl>(state)) {}
+
+Dispatcher::~Dispatcher() { cancel_scan(impl_->state); }
+
+void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
+  // The one barrier between the commands and the host: whatever escapes a
+  // command (allocation failure, no thread for a scan) becomes its answer.
+  SharedReply once;
+  try {
+    once = std::make_shared<ReplyOnce>(std::move(reply));
+    Context ctx{impl_->state, impl_->scans};
+    handle(ctx, message, once);
+  } catch (const std::exception& e) {
+    if (once) once->send(internal_error_answer(e.what()));
+  } catch (...) {
+    if (once) once->send(internal_error_answer("unknown exception"));
+  }
+}
+
+}  // namespace tessary

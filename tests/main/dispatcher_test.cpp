@@ -1,0 +1,260 @@
+#include "main/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "guard/fixture.h"
+#include "main/scan_workers.h"
+#include "wire/json.h"
+
+namespace tessary {
+namespace {
+
+using test::register_scan;
+using test::TempTree;
+
+// Every answer a call produced, and the thread that produced it.
+class Answers {
+ public:
+  Reply reply() {
+    return [this](Answer answer) {
+      std::scoped_lock lock(mutex_);
+      answers_.push_back(std::move(answer));
+      threads_.push_back(std::this_thread::get_id());
+      changed_.notify_all();
+    };
+  }
+  // Waits (bounded) until `n` answers have arrived.
+  std::vector<Answer> wait_for(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return answers_.size() >= n; });
+    return answers_;
+  }
+  std::vector<std::thread::id> threads() {
+    std::scoped_lock lock(mutex_);
+    return threads_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Answer> answers_;
+  std::vector<std::thread::id> threads_;
+};
+
+// Dispatches one message answered on the calling thread.
+Answer call(Dispatcher& dispatcher, std::string_view message) {
+  Answers answers;
+  dispatcher.dispatch(message, answers.reply());
+  const auto got = answers.wait_for(1);
+  EXPECT_EQ(got.size(), 1u) << message;
+  return got.empty() ? Answer{} : got[0];
+}
+
+std::string json_string(std::string_view text) { return json_text(Json(std::string(text))); }
+
+bool untouched(AppState& state) {
+  std::scoped_lock root_lock(state.scan_root.mutex);
+  std::scoped_lock files_lock(state.allowed_files.mutex);
+  return !state.scan_root.value && state.allowed_files.value.empty() && !state.cancel_requested.load();
+}
+
+TEST(Dispatcher, NamesMatchByteForByte) {
+  AppState state;
+  Dispatcher dispatcher(state);
+  for (const std::string_view name : {"Cancel_Scan", "cancel_scan ", " cancel_scan", "CANCEL_SCAN", "cancel-scan",
+                                      "cancel_scan\\u0000", "scan_env_file", ""}) {
+    const std::string message = R"({"cmd":")" + std::string(name) + R"("})";
+    const Answer answer = call(dispatcher, message);
+    EXPECT_FALSE(answer.ok);
+    const std::string received = Json::parse(message)["cmd"].get<std::string>();
+    EXPECT_EQ(answer.json, json_string("command " + received + " not found")) << name;
+  }
+  EXPECT_TRUE(untouched(state));
+}
+
+TEST(Dispatcher, MessagesThatAreNotCallsGetOneTextAnswer) {
+  AppState state;
+  Dispatcher dispatcher(state);
+  const std::string_view bad[] = {"", "not json", "[]", "null", R"({"cmd":1})", R"({"path":"/x"})",
+                                  "{\"cmd\":\"read_env_file\",\"path\":\"\xFF\"}",
+                                  R"({"cmd":"cancel_scan","cmd":"cancel_scan"})"};
+  for (const auto text : bad) {
+    const Answer answer = call(dispatcher, text);
+    EXPECT_FALSE(answer.ok) << text;
+    const Json body = Json::parse(answer.json);
+    ASSERT_TRUE(body.is_string()) << answer.json;
+    EXPECT_TRUE(body.get<std::string>().starts_with("invalid message: ")) << answer.json;
+  }
+  const std::string deep = R"({"cmd":"cancel_scan","x":)" + std::string(100'000, '[');
+  EXPECT_FALSE(call(dispatcher, deep).ok);
+  EXPECT_TRUE(untouched(state));
+}
+
+TEST(Dispatcher, FirstBadArgumentEndsTheCallBeforeTheCommandRuns) {
+  TempTree tree;
+  const std::string file = tree.file(".env", "A=1\n");
+  AppState state;
+  register_scan(state, tree.root(), {file});
+  Dispatcher dispatcher(state);
+  const std::string path = json_string(file);
+
+  const struct {
+    std::string message;
+    std::string text;
+  } cases[] = {
+      // Later arguments are not examined, however bad they are.
+      {R"({"cmd":"write_env_file","content":5,"options":null})",
+       "invalid args `path` for command `write_env_file`: command write_env_file missing required key path"},
+      {R"({"cmd":"write_env_file","path":)" + path + R"(,"options":{}})",
+       "invalid args `content` for command `write_env_file`: command write_env_file missing required key content"},
+      {R"({"cmd":"write_env_file","path":)" + path + R"(,"content":"B=2\n"})",
+       "invalid args `options` for command `write_env_file`: command write_env_file missing required key options"},
+      {R"({"cmd":"write_env_file","path":)" + path + R"(,"content":"B=2\n","options":{"createBackup":"yes"}})",
+       "invalid args `options` for command `write_env_file`: invalid type: string \"yes\", expected a boolean"},
+      {R"({"cmd":"write_env_file","path":)" + path + R"(,"content":"B=2\n","options":[]})",
+       "invalid args `options` for command `write_env_file`: invalid length 0, expected struct WriteOptions with 1 element"},
+      {R"({"cmd":"write_env_file","path":)" + path +
+           R"(,"content":"B=2\n","options":{"createBackup":true,"createBackup":true}})",
+       "invalid args `options` for command `write_env_file`: duplicate field `createBackup`"},
+      {R"({"cmd":"read_env_file","path":7})",
+       "invalid args `path` for command `read_env_file`: invalid type: integer `7`, expected a string"},
+      {R"({"cmd":"scan_env_files","root_path":"/"})",
+       "invalid args `rootPath` for command `scan_env_files`: command scan_env_files missing required key rootPath"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = call(dispatcher, c.message);
+    EXPECT_FALSE(answer.ok) << c.message;
+    EXPECT_EQ(answer.json, json_string(c.text)) << c.message;
+  }
+  EXPECT_EQ(TempTree::read(file), "A=1\n");
+  EXPECT_EQ(std::filesystem::directory_iterator(tree.root())->path(), file);  // no backup, no temp file
+  std::scoped_lock lock(state.scan_root.mutex);
+  EXPECT_EQ(state.scan_root.value, tree.root());  // the refused scan registered nothing
+}
+
+TEST(Dispatcher, CancelSetsTheFlagAndAnswersNullWhateverElseItCarries) {
+  AppState state;
+  Dispatcher dispatcher(state);
+  const Answer answer = call(dispatcher, R"({"cmd":"cancel_scan","rootPath":5,"extra":{"a":[1,2]}})");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.json, "null");
+  EXPECT_TRUE(state.cancel_requested.load());
+}
+
+TEST(Dispatcher, ReadBeforeAnyScanIsInvalidRootPath) {
+  TempTree tree;
+  const std::string file = tree.file(".env", "A=1\n");
+  AppState state;
+  Dispatcher dispatcher(state);
+  const Answer answer = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.json, R"({"type":"InvalidRootPath"})");
+}
+
+TEST(Dispatcher, ReadAndWriteGoThroughTheGuard) {
+  TempTree tree;
+  const std::string file = tree.file("app/.env", "A=1\n");
+  const std::string unlisted = tree.file("app/.env.other", "B=1\n");
+  AppState state;
+  register_scan(state, tree.root(), {file});
+  Dispatcher dispatcher(state);
+
+  const Answer read = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}");
+  ASSERT_TRUE(read.ok) << read.json;
+  const Json document = Json::parse(read.json);
+  EXPECT_EQ(document["file"]["absolutePath"], file);
+  EXPECT_EQ(document["lines"][0]["key"], "A");
+
+  const Answer refused = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(unlisted) + "}");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.json, R"({"type":"PathNotAllowed"})");
+
+  const Answer write = call(dispatcher, R"({"cmd":"write_env_file","path":)" + json_string(file) +
+                                            R"(,"content":"A=2\n","options":[false]})");
+  EXPECT_TRUE(write.ok) << write.json;
+  EXPECT_EQ(write.json, "null");
+  EXPECT_EQ(TempTree::read(file), "A=2\n");
+}
+
+TEST(Dispatcher, ScanAnswersFromItsWorkerAndRunsAfterAnEarlierCancel) {
+  TempTree tree;
+  const std::string file = tree.file("app/.env", "A=1\n");
+  AppState state;
+  Dispatcher dispatcher(state);
+  EXPECT_EQ(call(dispatcher, R"({"cmd":"cancel_scan"})").json, "null");
+
+  Answers answers;
+  dispatcher.dispatch(R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}", answers.reply());
+  const auto got = answers.wait_for(1);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_TRUE(got[0].ok) << got[0].json;
+  EXPECT_NE(answers.threads()[0], std::this_thread::get_id());
+  const Json result = Json::parse(got[0].json);
+  EXPECT_EQ(result["rootPath"], tree.root());
+  EXPECT_EQ(result["groups"][0]["envFiles"][0]["absolutePath"], file);
+
+  // The scan registered what it found: the file can now be read.
+  EXPECT_TRUE(call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}").ok);
+}
+
+TEST(Dispatcher, AFailingScanAnswersItsError) {
+  AppState state;
+  Dispatcher dispatcher(state);
+  Answers answers;
+  dispatcher.dispatch(R"({"cmd":"scan_env_files","rootPath":"/no/such/folder/here"})", answers.reply());
+  const auto got = answers.wait_for(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_FALSE(got[0].ok);
+  EXPECT_EQ(got[0].json, R"x({"type":"IoError","message":"No such file or directory (os error 2)"})x");
+}
+
+TEST(Dispatcher, AReplyThatThrowsIsStillCalledOnlyOnce) {
+  TempTree tree;
+  AppState state;
+  std::atomic<int> calls{0};
+  const Reply throwing = [&calls](Answer) {
+    ++calls;
+    throw std::runtime_error("host gone");
+  };
+  {
+    Dispatcher dispatcher(state);
+    dispatcher.dispatch(R"({"cmd":"cancel_scan"})", throwing);
+    dispatcher.dispatch(R"({"cmd":"nope"})", throwing);
+    dispatcher.dispatch(R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}", throwing);
+  }  // joins the scan
+  EXPECT_EQ(calls.load(), 3);
+}
+
+TEST(Dispatcher, DestroyingItWaitsForRunningScansAndTheirAnswers) {
+  TempTree tree;
+  for (int i = 0; i < 50; ++i) tree.file("p" + std::to_string(i) + "/.env", "");
+  AppState state;
+  Answers answers;
+  {
+    Dispatcher dispatcher(state);
+    for (int i = 0; i < 4; ++i) {
+      dispatcher.dispatch(R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}", answers.reply());
+    }
+  }
+  EXPECT_EQ(answers.threads().size(), 4u);
+}
+
+TEST(ScanWorkers, FinishedThreadsDoNotPileUp) {
+  ScanWorkers workers;
+  for (int i = 0; i < 100; ++i) {
+    std::atomic<bool> ran{false};
+    workers.start([&ran] { ran = true; });
+    while (!ran) std::this_thread::yield();
+  }
+  EXPECT_LE(workers.live(), 2u);
+}
+
+}  // namespace
+}  // namespace tessary
