@@ -2,11 +2,11 @@ import { act, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, describe, expect, test } from "vitest";
 import { currentLanguage, i18n } from "@/lib/i18n";
-import type { Notify, NotifyKind } from "@/lib/notify";
 import { LANGUAGE_KEY, LAST_ROOT_KEY } from "@/lib/storage";
 import { AppStateProvider, useHandlers, usePageState, useSettingsOpen } from "@/state/AppStateProvider";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
 import { documentOf, group } from "@/test/fixtures";
+import { createRecordingNotify } from "@/test/recordingNotify";
 
 let uninstall = () => {};
 afterEach(() => {
@@ -16,18 +16,6 @@ afterEach(() => {
 });
 
 const project = group("/p/app", [".env"]);
-
-function recordingNotify() {
-  const toasts: { kind: NotifyKind; title: string }[] = [];
-  const record = (kind: NotifyKind) => (title: string) => void toasts.push({ kind, title });
-  const notify: Notify = {
-    message: record("message"),
-    success: record("success"),
-    warning: record("warning"),
-    error: record("error"),
-  };
-  return { toasts, notify };
-}
 
 let handlersSeen: ReturnType<typeof useHandlers> | null = null;
 function Probe() {
@@ -46,7 +34,7 @@ function Probe() {
 
 function start(bridge: FakeBridge) {
   uninstall = installFakeBridge(bridge);
-  const { toasts, notify } = recordingNotify();
+  const { toasts, notify } = createRecordingNotify();
   render(
     <StrictMode>
       <AppStateProvider notify={notify}>
@@ -83,7 +71,7 @@ describe("start-up restore", () => {
     await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
     await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Loaded .env"));
     expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file"]);
-    expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen" }]);
+    expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt(e) gefunden." }]);
   });
 
   test("a stored folder that is gone ends in the scan failure", async () => {
@@ -99,7 +87,7 @@ describe("start-up restore", () => {
     );
     await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Scan failed"));
     expect(screen.getByTestId("root")).toHaveTextContent("/gone");
-    expect(toasts).toEqual([{ kind: "error", title: "Scan failed" }]);
+    expect(toasts).toEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
   });
 });
 

@@ -3,7 +3,6 @@ import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
 import { parseRawText, serializeLines, upsertVariable } from "@/lib/lineModel";
-import type { Notify, NotifyKind } from "@/lib/notify";
 import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
 import type { ScanResult } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";
@@ -11,8 +10,7 @@ import { initialState, type PageState } from "@/state/reducer";
 import { createPageStore } from "@/state/store";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridgeOptions } from "@/test/fakeBridge";
 import { documentOf, fileRef, group } from "@/test/fixtures";
-
-type Toast = { kind: NotifyKind; title: string; description?: string };
+import { createRecordingNotify } from "@/test/recordingNotify";
 
 let uninstall = () => {};
 afterEach(() => {
@@ -25,18 +23,7 @@ function setup(options: FakeBridgeOptions & { state?: Partial<PageState>; noBrid
   const bridge = createFakeBridge(options);
   if (!options.noBridge) uninstall = installFakeBridge(bridge);
   const store = createPageStore({ ...initialState, ...options.state });
-  const toasts: Toast[] = [];
-  const record =
-    (kind: NotifyKind) =>
-    (title: string, description?: string): void => {
-      toasts.push(description === undefined ? { kind, title } : { kind, title, description });
-    };
-  const notify: Notify = {
-    message: record("message"),
-    success: record("success"),
-    warning: record("warning"),
-    error: record("error"),
-  };
+  const { notify, toasts } = createRecordingNotify();
   const settings: boolean[] = [];
   const handlers = createHandlers({
     getState: store.getState,

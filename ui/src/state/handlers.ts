@@ -9,7 +9,7 @@ import { diffLines, parseRawText } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
-import type { PageAction, PageState } from "@/state/reducer";
+import { initialState, type PageAction, type PageState } from "@/state/reducer";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -162,20 +162,11 @@ export function createHandlers(deps: HandlerDeps): Handlers {
 
   function clearSavedFolder(): void {
     storage.removeItem(LAST_ROOT_KEY);
-    dispatch({
-      type: "patch",
-      patch: {
-        rootPath: null,
-        groups: [],
-        selectedGroupId: null,
-        selectedFile: null,
-        document: null,
-        originalLines: [],
-        rawText: "",
-        searchKey: "",
-        statusMessage: null,
-      },
-    });
+    // Everything about the folder goes back to its start value; the scan's
+    // progress, the visible tab and the two switches stay as they are.
+    const { scanState: _scanState, activeTab: _activeTab, maskValues: _mask, createBackup: _backup, ...cleared } =
+      initialState;
+    dispatch({ type: "patch", patch: cleared });
     setSettingsOpen(false);
   }
 

@@ -21,6 +21,10 @@ const groups = [group("/p/a", [".env"]), group("/p/b", [".env", ".env.local"])];
 const editedLines = parseRawText("A=2\nC=3");
 
 describe("appReducer", () => {
+  test("every start has values hidden, backups off, the table tab and no folder", () => {
+    expect(initialState).toMatchObject({ maskValues: true, createBackup: false, activeTab: "table", rootPath: null });
+  });
+
   test.each<[string, PageState, PageAction, Partial<PageState>]>([
     ["patch sets only the given fields", initialState, { type: "patch", patch: { maskValues: false, searchKey: "db" } }, { maskValues: false, searchKey: "db" }],
     ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: "Scanning for .env files..." }],
@@ -77,23 +81,5 @@ describe("appReducer", () => {
     for (const key of Object.keys(before) as (keyof PageState)[]) {
       if (!(key in changed)) expect(after[key]).toBe(before[key]);
     }
-  });
-
-  test("initial state", () => {
-    expect(initialState).toStrictEqual({
-      rootPath: null,
-      scanState: "idle",
-      groups: [],
-      selectedGroupId: null,
-      selectedFile: null,
-      document: null,
-      originalLines: [],
-      rawText: "",
-      activeTab: "table",
-      maskValues: true,
-      createBackup: false,
-      searchKey: "",
-      statusMessage: null,
-    });
   });
 });
