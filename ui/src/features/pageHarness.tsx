@@ -16,6 +16,12 @@ import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fak
 // Tell React that updates in these tests are driven through act().
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
+// jsdom lacks the few element methods Radix's select calls.
+const elementProto = Element.prototype as unknown as Record<string, unknown>;
+elementProto.scrollIntoView ??= () => {};
+elementProto.hasPointerCapture ??= () => false;
+elementProto.releasePointerCapture ??= () => {};
+
 export type Toast = { kind: NotifyKind; title: string; description?: string };
 
 export function memoryStorage(seed: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
@@ -78,6 +84,8 @@ afterEach(async () => {
   cleanup();
   uninstall?.();
   uninstall = null;
+  // The language switch stores its choice in the web view's own storage.
+  localStorage.clear();
   await i18n.changeLanguage("en");
 });
 

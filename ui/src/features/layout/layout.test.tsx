@@ -95,3 +95,39 @@ describe("navigation", () => {
     expect(within(list).getAllByText(new Date(0).toLocaleString())).toHaveLength(3);
   });
 });
+
+test("every control of the main layout is reachable with Tab, in reading order", async () => {
+  const { user } = renderPage({ files: FILES, root: "/p" });
+  await screen.findByDisplayValue("API_URL");
+  const reached: string[] = [];
+  for (let i = 0; i < 30; i += 1) {
+    await user.tab();
+    const el = document.activeElement as HTMLElement;
+    if (el === document.body) break;
+    const label = el.id ? document.querySelector(`label[for="${el.id}"]`)?.textContent : null;
+    const role = el.getAttribute("role");
+    reached.push(el.getAttribute("aria-label") ?? label ?? (role === "tabpanel" ? "(panel)" : el.textContent ?? ""));
+  }
+  expect(reached).toEqual([
+    "Select folder",
+    "Settings",
+    "api2",
+    "web1",
+    ".env0 KB" + new Date(0).toLocaleString(),
+    ".env.local0 KB" + new Date(0).toLocaleString(),
+    "Show values",
+    "Backup on save",
+    "Revert",
+    "Save",
+    "Table",
+    "(panel)",
+    "Search by key",
+    "Add variable",
+    "Key",
+    "Value of API_URL",
+    "Remove API_URL",
+    "Key",
+    "Value of TOKEN",
+    "Remove TOKEN",
+  ]);
+});

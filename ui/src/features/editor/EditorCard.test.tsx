@@ -1,0 +1,147 @@
+import { describe, expect, test } from "vitest";
+import { act, fireEvent } from "@testing-library/react";
+import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
+import { keyFields, renderWithFile, screen, within, type Page } from "@/features/pageHarness";
+
+const PATH = "/p/a/.env";
+const ENV = "# db\nDB_HOST=localhost\nDB_PASS=hunter2\nOLD=1\n";
+
+function raw(): HTMLTextAreaElement {
+  return screen.getByRole("textbox", { name: "Raw" }) as HTMLTextAreaElement;
+}
+
+function diffEntries(): string[][] {
+  const panel = screen.getByRole("tabpanel");
+  return within(panel)
+    .queryAllByRole("listitem")
+    .map((item) => [...item.querySelectorAll("div > div, span")].map((el) => el.textContent ?? ""));
+}
+
+async function openTab(page: Page, name: string): Promise<void> {
+  await page.user.click(screen.getByRole("tab", { name }));
+}
+
+describe("raw tab", () => {
+  test("typing a line adds a row, a diff entry and keeps the text exactly as typed", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    await openTab(page, "Raw");
+    expect(raw()).toHaveValue(ENV);
+    expect(raw()).toHaveClass("min-h-[360px]", "font-mono", "text-xs");
+    fireEvent.change(raw(), { target: { value: `${ENV}FOO = bar` } });
+    expect(raw()).toHaveValue(`${ENV}FOO = bar`);
+    await openTab(page, "Table");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD", "FOO"]);
+    await openTab(page, "Diff");
+    expect(diffEntries()).toEqual([["FOO", "Added: ••••••", "added"]]);
+  });
+
+  test("only the active panel exists, and arrow keys activate tabs as they move", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    expect(screen.getAllByRole("tabpanel")).toHaveLength(1);
+    await page.user.click(screen.getByRole("tab", { name: "Table" }));
+    await page.user.keyboard("{ArrowRight}");
+    expect(screen.getByRole("tab", { name: "Raw" })).toHaveAttribute("aria-selected", "true");
+    expect(raw()).toBeInTheDocument();
+    await page.user.keyboard("{End}");
+    expect(screen.getByRole("tab", { name: "Diff" })).toHaveFocus();
+    expect(screen.getByText("No changes yet.")).toHaveClass("text-muted");
+    expect(screen.queryByRole("textbox", { name: "Raw" })).toBeNull();
+  });
+});
+
+describe("diff tab", () => {
+  test("lists added, updated and removed keys with their badges, masked until Show values", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    await openTab(page, "Raw");
+    fireEvent.change(raw(), { target: { value: "# db\nDB_HOST=db.internal\nDB_PASS=hunter2\nNEW=\nAPI=x\n" } });
+    await openTab(page, "Diff");
+    expect(diffEntries()).toEqual([
+      ["API", "Added: ••••••", "added"],
+      ["DB_HOST", "•••••• -> ••••••", "updated"],
+      ["NEW", "Added: ", "added"],
+      ["OLD", "Removed: ••••••", "removed"],
+    ]);
+    const badge = within(screen.getByRole("tabpanel")).getByText("removed");
+    expect(badge.className).toContain("text-destructive");
+
+    await page.user.click(screen.getByRole("switch", { name: "Show values" }));
+    expect(diffEntries()).toEqual([
+      ["API", "Added: x", "added"],
+      ["DB_HOST", "localhost -> db.internal", "updated"],
+      ["NEW", "Added: ", "added"],
+      ["OLD", "Removed: 1", "removed"],
+    ]);
+  });
+
+  test("changing a value and back leaves no change", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    const value = screen.getByLabelText("Value of OLD");
+    fireEvent.change(value, { target: { value: "2" } });
+    fireEvent.change(value, { target: { value: "1" } });
+    await openTab(page, "Diff");
+    expect(screen.getByText("No changes yet.")).toBeInTheDocument();
+  });
+});
+
+describe("save and revert", () => {
+  test("Save writes the raw text with the backup choice and reports the counts", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    fireEvent.change(screen.getByLabelText("Value of DB_HOST"), { target: { value: "h" } });
+    await page.user.click(screen.getByRole("button", { name: "Remove OLD" }));
+    await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
+    await page.user.click(screen.getByRole("button", { name: "Save" }));
+
+    expect(page.writes()).toEqual([
+      { cmd: "write_env_file", path: PATH, content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n", options: { createBackup: true } },
+    ]);
+    expect(page.files.get(PATH)).toBe("# db\nDB_HOST=h\nDB_PASS=hunter2\n");
+    expect(page.toasts.at(-1)).toEqual({
+      kind: "success",
+      title: "File saved",
+      description: "Added: 0, Updated: 1, Removed: 1 (with backup).",
+    });
+    expect(screen.getByText("File saved.")).toBeInTheDocument();
+    await openTab(page, "Diff");
+    expect(screen.getByText("No changes yet.")).toBeInTheDocument();
+
+    // Ctrl+S saves again; with nothing changed the toast says so.
+    // fireEvent answers false when the page took over the key (preventDefault).
+    expect(fireEvent.keyDown(window, { key: "s", ctrlKey: true })).toBe(false);
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(page.writes()).toHaveLength(2);
+    expect(page.toasts.at(-1)).toEqual({ kind: "message", title: "No changes to save" });
+  });
+
+  test("a failed save keeps the changes and says Save failed", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    page.files.delete(PATH);
+    fireEvent.change(screen.getByLabelText("Value of OLD"), { target: { value: "2" } });
+    await page.user.click(screen.getByRole("button", { name: "Save" }));
+    expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" });
+    expect(screen.getByRole("status")).toHaveTextContent("Save failed");
+    await openTab(page, "Diff");
+    expect(diffEntries()).toHaveLength(1);
+  });
+
+  test("Revert from the raw tab reloads the file and returns to the table", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
+    await openTab(page, "Raw");
+    fireEvent.change(raw(), { target: { value: "X=1" } });
+    await page.user.click(screen.getByRole("button", { name: "Revert" }));
+    expect(await screen.findByRole("tab", { name: "Table", selected: true })).toBeInTheDocument();
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD"]);
+    expect(screen.getByRole("status")).toHaveTextContent("Loaded .env");
+  });
+});
+
+test.each([
+  [{ key: "s", ctrlKey: true }, false, true],
+  [{ key: "S", ctrlKey: true }, false, true],
+  [{ key: "s", metaKey: true }, true, true],
+  [{ key: "s", metaKey: true }, false, false],
+  [{ key: "s", ctrlKey: true }, true, false],
+  [{ key: "s", ctrlKey: true, shiftKey: true }, false, false],
+  [{ key: "a", ctrlKey: true }, false, false],
+])("save shortcut %o on mac=%s: %s", (init, mac, expected) => {
+  expect(isSaveShortcut(new KeyboardEvent("keydown", init), mac)).toBe(expected);
+});
