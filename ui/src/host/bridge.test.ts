@@ -1,0 +1,89 @@
+import { describe, expect, it } from "vitest";
+import { createPageBridge, installPageBridge } from "./pageBridge";
+import { installRelay, type NativeChannels } from "./relay";
+
+// The page half and the relay wired together over one event target, with the
+// native handlers replaced by functions that answer as the shell does: JSON
+// text {"ok": bool, "value": ...}.
+function connect(native: Partial<NativeChannels>) {
+  const target = new EventTarget();
+  const refuse = () => Promise.reject(new Error("no handler"));
+  installRelay(target, { invoke: refuse, pickFolder: refuse, ...native });
+  return createPageBridge(target);
+}
+
+const reply = (ok: boolean, value: unknown) => Promise.resolve(JSON.stringify({ ok, value }));
+
+describe("injected bridge", () => {
+  it("hands the message to the native side as its JSON text and resolves with the success value", async () => {
+    const sent: string[] = [];
+    const bridge = connect({
+      invoke: (text) => {
+        sent.push(text);
+        return reply(true, { groups: [] });
+      },
+    });
+    await expect(bridge.invoke({ path: "/p/.env", cmd: "read_env_file" })).resolves.toEqual({ groups: [] });
+    expect(sent).toEqual(['{"path":"/p/.env","cmd":"read_env_file"}']);
+  });
+
+  it.each([
+    ["an AppError object", { type: "IoError", message: "No such file or directory (os error 2)" }],
+    ["a bare string", "command nope not found"],
+    ["null", null],
+  ])("rejects with the failure value itself: %s", async (_name, value) => {
+    const bridge = connect({ invoke: () => reply(false, value) });
+    const failure = await bridge.invoke({ cmd: "x" }).then(
+      () => "resolved",
+      (error: unknown) => error,
+    );
+    expect(failure).toEqual(value);
+    expect(failure).not.toBeInstanceOf(Error);
+  });
+
+  it("answers a refused native call with its text, and a non-text reply as a failure", async () => {
+    const refused = connect({ invoke: () => Promise.reject(new Error("message refused")) });
+    await expect(refused.invoke({ cmd: "cancel_scan" })).rejects.toBe("message refused");
+    const odd = connect({ invoke: () => Promise.resolve(42) });
+    await expect(odd.invoke({ cmd: "cancel_scan" })).rejects.toBe("malformed reply from the native side");
+  });
+
+  it("settles each of several overlapping calls with its own reply", async () => {
+    const release: Array<() => void> = [];
+    const bridge = connect({
+      invoke: (text) =>
+        new Promise((resolve) => release.push(() => resolve(JSON.stringify({ ok: true, value: JSON.parse(text) })))),
+    });
+    const first = bridge.invoke({ cmd: "a" });
+    const second = bridge.invoke({ cmd: "b" });
+    await Promise.resolve();
+    release[1]();
+    release[0]();
+    await expect(Promise.all([first, second])).resolves.toEqual([{ cmd: "a" }, { cmd: "b" }]);
+  });
+
+  it("returns the picked folder, or null when the picker was dismissed", async () => {
+    const answers = [reply(true, "/home/me/projects"), reply(true, null)];
+    const bridge = connect({ pickFolder: () => answers.shift()! });
+    await expect(bridge.pickFolder()).resolves.toBe("/home/me/projects");
+    await expect(bridge.pickFolder()).resolves.toBeNull();
+  });
+
+  it("rejects a message JSON cannot carry without sending anything", async () => {
+    let calls = 0;
+    const bridge = connect({ invoke: () => (calls++, reply(true, null)) });
+    await expect(bridge.invoke({ cmd: "x", size: 10n } as never)).rejects.toBeInstanceOf(TypeError);
+    expect(calls).toBe(0);
+  });
+
+  it("defines the window's bridge once, beyond the reach of page scripts", () => {
+    const win = new EventTarget() as unknown as Window;
+    installPageBridge(win);
+    const bridge = win.__TESSARY_BRIDGE__;
+    expect(typeof bridge?.invoke).toBe("function");
+    expect(() => {
+      (win as { __TESSARY_BRIDGE__?: unknown }).__TESSARY_BRIDGE__ = {};
+    }).toThrow(TypeError);
+    expect(win.__TESSARY_BRIDGE__).toBe(bridge);
+  });
+});

@@ -1,0 +1,60 @@
+// The page's half of the bridge: the object the page's command client finds
+// on window.__TESSARY_BRIDGE__. Each call becomes one request event for the
+// relay and settles on the one response event that carries its id.
+
+import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
+import { REQUEST_EVENT, RESPONSE_EVENT, type RelayRequest, type RelayResponse, type RequestKind } from "./protocol";
+
+type Settle = { resolve: (value: unknown) => void; reject: (value: unknown) => void };
+
+function parseResponse(detail: unknown): RelayResponse | null {
+  if (typeof detail !== "string") return null;
+  try {
+    const response = JSON.parse(detail) as RelayResponse;
+    if (typeof response?.id !== "number" || typeof response.reply?.ok !== "boolean") return null;
+    return response;
+  } catch {
+    return null;
+  }
+}
+
+/** A bridge that talks to the relay through events on `target` (the window). */
+export function createPageBridge(target: EventTarget): TessaryBridge {
+  const pending = new Map<number, Settle>();
+  let nextId = 1;
+
+  target.addEventListener(RESPONSE_EVENT, (event) => {
+    const response = parseResponse((event as CustomEvent<unknown>).detail);
+    const call = response && pending.get(response.id);
+    if (!response || !call) return;
+    pending.delete(response.id);
+    // The failure value is handed on as it came (an AppError object or a
+    // bare string), never wrapped in an Error.
+    if (response.reply.ok) call.resolve(response.reply.value);
+    else call.reject(response.reply.value);
+  });
+
+  function send(kind: RequestKind, message?: BridgeMessage): Promise<unknown> {
+    return new Promise((resolve, reject) => {
+      const request: RelayRequest = { id: nextId++, kind, message };
+      const detail = JSON.stringify(request); // throws on a message JSON cannot carry
+      pending.set(request.id, { resolve, reject });
+      target.dispatchEvent(new CustomEvent(REQUEST_EVENT, { detail }));
+    });
+  }
+
+  return Object.freeze({
+    invoke: (message: BridgeMessage) => send("invoke", message),
+    pickFolder: () => send("pickFolder") as Promise<string | null>,
+  });
+}
+
+/** Defines window.__TESSARY_BRIDGE__ once; page scripts cannot replace it. */
+export function installPageBridge(target: Window): void {
+  Object.defineProperty(target, "__TESSARY_BRIDGE__", {
+    value: createPageBridge(target),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+}

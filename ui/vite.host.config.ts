@@ -1,0 +1,21 @@
+import { fileURLToPath, URL } from "node:url";
+import { defineConfig } from "vite";
+
+// The desktop shell's bridge scripts. The shell injects each one whole, so
+// each is a self-contained IIFE in dist-host/ (embedded by the asset packer,
+// never served to the page). One build per script, named by the mode:
+//   vite build -c vite.host.config.ts --mode bridge-page
+export default defineConfig(({ mode }) => ({
+  resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
+  publicDir: false,
+  build: {
+    outDir: "dist-host",
+    emptyOutDir: false,
+    lib: {
+      entry: fileURLToPath(new URL(`./src/host/${mode}.ts`, import.meta.url)),
+      formats: ["iife"],
+      name: "tessaryHost",
+      fileName: () => `${mode}.js`,
+    },
+  },
+}));
