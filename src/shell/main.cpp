@@ -1,0 +1,34 @@
+// The desktop app's entry: shared state, the dispatcher, then the window
+// shell and its event loop.
+
+#include <atomic>
+#include <iostream>
+#include <span>
+
+#include "main/app_state.h"
+#include "main/dispatcher.h"
+#include "shell/command_line.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  using namespace tessary;
+  const auto command_line = shell::parse_command_line(std::span<const char* const>(argv + 1, argv + argc));
+  if (!command_line) {
+    std::cerr << "tessary: " << command_line.error() << '\n' << shell::kUsage << '\n';
+    return 2;
+  }
+
+  AppState state;
+  Dispatcher dispatcher(state);
+  {
+    auto window_shell = shell::start_shell(dispatcher, {.automation = command_line->automation});
+    if (!window_shell) {
+      std::cerr << "tessary: fatal: cannot start the window shell: " << window_shell.error() << '\n';
+      return 1;
+    }
+    (*window_shell)->run();
+  }
+  // The window is gone: end a scan still walking rather than wait for it.
+  state.cancel_requested.store(true, std::memory_order_release);
+  return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The window shell: the one window with the page in a web view, the bridge
+// from the page to the dispatcher, and the native folder picker. Each
+// platform's backend sits behind this interface (GTK + WebKitGTK on Linux).
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "main/dispatcher.h"
+
+namespace tessary::shell {
+
+struct ShellOptions {
+  // Let a WebDriver client drive the web view; off for people.
+  bool automation = false;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the event loop until the window is closed.
+  virtual void run() = 0;
+};
+
+// Opens the display, creates the main window and starts loading the page;
+// every page message goes to `dispatcher`, which must outlive the shell.
+// The error text says why the shell cannot start (no display, say).
+std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher,
+                                                               const ShellOptions& options);
+
+}  // namespace tessary::shell
