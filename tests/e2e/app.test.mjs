@@ -1,0 +1,124 @@
+// The desktop app end to end: the page served from memory, its bridge to the
+// core, start-up restore from local storage, the native folder picker.
+import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+import { launchApp, tempDir, xdotool } from "./lib/app.mjs";
+import { envBody, writeTree } from "./lib/fixtures.mjs";
+
+describe("a fresh start", () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+  });
+  after(() => app?.close());
+
+  it("shows the empty state of the embedded page", async () => {
+    assert.equal(await app.driver.getCurrentUrl(), "tessary://localhost/index.html");
+    assert.equal(await app.driver.getTitle(), "Tessary");
+    await app.find("heading", "Tessary");
+    await app.find("button", "Select folder");
+    assert.equal(await app.getStorage("tessary:lastRoot"), null);
+  });
+
+  it("answers every bridge call once, with the core's own success and failure values", async () => {
+    const cases = [
+      [{ cmd: "Cancel_Scan" }, { ok: false, value: "command Cancel_Scan not found" }],
+      [{ cmd: "cancel_scan ", extra: 1 }, { ok: false, value: "command cancel_scan  not found" }],
+      [{ cmd: "cancel_scan", extra: 1 }, { ok: true, value: null }],
+      [
+        { cmd: "read_env_file" },
+        {
+          ok: false,
+          value: "invalid args `path` for command `read_env_file`: command read_env_file missing required key path",
+        },
+      ],
+      [{ cmd: "read_env_file", path: "/etc/hostname" }, { ok: false, value: { type: "InvalidRootPath" } }],
+    ];
+    for (const [message, expected] of cases) {
+      assert.deepEqual(await app.invoke(message), expected, JSON.stringify(message));
+    }
+  });
+
+  it("keeps the native handlers out of the page's reach and the page on its own origin", async () => {
+    const probe = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const result = { webkit: typeof window.webkit };
+      try { window.__TESSARY_BRIDGE__ = null; } catch { /* read-only */ }
+      result.bridge = typeof window.__TESSARY_BRIDGE__?.invoke;
+      // Inline script is refused by the content-security policy.
+      const inline = document.createElement("script");
+      inline.textContent = "window.__inlineRan = true;";
+      document.head.append(inline);
+      result.opened = window.open("about:blank") === null;
+      location.href = "about:blank";
+      setTimeout(() => { result.inline = window.__inlineRan === true; done(result); }, 300);
+    `);
+    assert.deepEqual(probe, { webkit: "undefined", bridge: "function", opened: true, inline: false });
+    await new Promise((done) => setTimeout(done, 500));
+    assert.equal(await app.driver.getCurrentUrl(), "tessary://localhost/index.html");
+    assert.equal((await app.driver.getAllWindowHandles()).length, 1);
+  });
+
+  it("opens the folder picker and, dismissed with Escape, changes nothing", async () => {
+    await (await app.find("button", "Select folder")).click();
+    const picker = xdotool("search", "--sync", "--onlyvisible", "--name", "^Select folder$").split("\n")[0];
+    xdotool("windowfocus", "--sync", picker);
+    xdotool("key", "--clearmodifiers", "Escape");
+    await app.waitFor("the picker to close", () => {
+      try {
+        xdotool("search", "--onlyvisible", "--name", "^Select folder$");
+        return false;
+      } catch {
+        return true; // xdotool fails when no window matches
+      }
+    });
+    await app.find("button", "Select folder");
+    assert.equal(await app.getStorage("tessary:lastRoot"), null);
+    assert.deepEqual(await app.queryText("Folder selected"), []);
+  });
+});
+
+describe("start-up restore", () => {
+  let app;
+  let projects;
+  before(async () => {
+    projects = writeTree(tempDir(), {
+      "alpha/.env": envBody(3),
+      "alpha/.env.local": "LOCAL=1\n",
+      "beta/.env.production": "URL=https://example.test\n",
+    });
+    app = await launchApp();
+  });
+  after(async () => {
+    await app?.close();
+    rmSync(projects, { recursive: true, force: true });
+  });
+
+  it("scans the remembered folder after a restart and opens its first file", async () => {
+    await app.setStorage({ "tessary:lastRoot": projects });
+    await app.restart();
+    assert.equal(await app.getStorage("tessary:lastRoot"), projects);
+    await app.findText(projects);
+    await app.findText(".env.local");
+    await app.findText("Loaded .env");
+    await app.find("textbox", "Value of KEY_0001");
+    app.screenshot("restored-file-open");
+  });
+});
+
+describe("a shell that cannot run", () => {
+  it("fails the session start within its bound instead of hanging", async () => {
+    const started = Date.now();
+    await assert.rejects(
+      launchApp({ args: ["--automation", "--no-such-switch"], sessionTimeoutMs: 5_000 }),
+      /no app session within 5000 ms[\s\S]*unknown argument '--no-such-switch'/,
+    );
+    assert.ok(Date.now() - started < 20_000);
+  });
+
+  it("refuses automation without the switch", async () => {
+    await assert.rejects(launchApp({ args: [], sessionTimeoutMs: 20_000 }), /Failed to match capabilities/);
+  });
+});
+
