@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 
 #include "guard/path_id.h"
 #include "scanner/env_name.h"
+#include "scanner/real_path.h"
 #include "wire/path_text.h"
 
 namespace tessary {
@@ -25,12 +24,6 @@ std::string_view parent_of(std::string_view path, std::size_t name_len) {
   std::string_view parent = path.substr(0, path.size() - name_len);
   while (parent.size() > 1 && parent.ends_with('/')) parent.remove_suffix(1);
   return parent;
-}
-
-std::expected<std::string, AppError> canonical_path(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) return std::unexpected(AppError::from_errno(errno));
-  return std::string(resolved.get());
 }
 
 // Length and modification time, following links, looked up by name inside
@@ -80,7 +73,7 @@ std::expected<CollectedEnvFiles, AppError> collect_env_files(const std::string& 
         .size = static_cast<std::uint64_t>(metadata->st_size),
         .modified_at = millis_since_epoch(metadata->st_mtim),
     };
-    auto canonical = canonical_path(path);
+    auto canonical = real_path(path);
     if (!canonical) return std::unexpected(canonical.error());
     found.folders[std::string(folder)].push_back(std::move(ref));
     found.canonical_paths.insert(std::move(*canonical));
