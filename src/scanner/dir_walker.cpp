@@ -1,5 +1,6 @@
 #include "scanner/dir_walker.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,10 @@ EntryKind kind_of_mode(mode_t mode) {
   return EntryKind::Other;
 }
 
-// The entry's own type, from readdir when it knows it, else from an lstat of
-// the name inside its folder. Fails with an errno (the entry vanished, ...).
-std::expected<EntryKind, int> kind_of_entry(int dir_fd, const dirent& entry) {
-  switch (entry.d_type) {
+// The entry's own type, from the listing when it knows it, else from an lstat
+// of the name inside its folder. Fails with an errno (the entry vanished, ...).
+std::expected<EntryKind, int> kind_of_entry(int dir_fd, const DirStream::Entry& entry) {
+  switch (entry.type) {
     case DT_DIR: return EntryKind::Directory;
     case DT_REG: return EntryKind::RegularFile;
     case DT_LNK: return EntryKind::Symlink;
@@ -30,12 +31,9 @@ std::expected<EntryKind, int> kind_of_entry(int dir_fd, const dirent& entry) {
     default: return EntryKind::Other;
   }
   struct stat st {};
-  if (fstatat(dir_fd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
+  // The name ends in a NUL inside the listing's buffer.
+  if (fstatat(dir_fd, entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
   return kind_of_mode(st.st_mode);
-}
-
-bool is_dot_or_dot_dot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The root's own name: its last component, or the whole path when it has none.
@@ -69,7 +67,6 @@ const WalkItem* DirWalker::next() {
     EntryKind kind = EntryKind::Other;
     int error = 0;
     const Step step = read_entry(top, name, kind, error);
-    if (step == Step::Skip) continue;
     if (step == Step::End || (error != 0 && name.empty())) {
       // A folder that cannot be read further ends here; its error names it.
       const std::size_t len = top.path_len;
@@ -109,7 +106,7 @@ const WalkItem* DirWalker::descend() {
     make_room(1);
     fd = open(path_.c_str(), kOpenDir);
   } else {
-    if (stack_.back().fd < 0) {
+    if (stack_.back().fd() < 0) {
       const int parent = reopen(stack_.size() - 1);
       if (parent < 0) {
         // The walk cannot go on in this folder at all: drop what is left of it.
@@ -120,22 +117,18 @@ const WalkItem* DirWalker::descend() {
       }
     }
     make_room(1);
-    fd = openat(stack_.back().fd, path_.c_str() + name_pos_, kOpenDir);
+    fd = openat(stack_.back().fd(), path_.c_str() + name_pos_, kOpenDir);
   }
-  DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    if (fd >= 0) close(fd);
-    return yield_error(path_.size(), error);
-  }
-  stack_.push_back(Frame{.path_len = path_.size(), .dir = dir, .fd = fd, .ahead = {}, .ahead_pos = 0});
+  if (fd < 0) return yield_error(path_.size(), errno);
+  stack_.push_back(Frame{.path_len = path_.size(), .stream = DirStream(fd), .reopened_fd = -1, .ahead = {},
+                         .ahead_pos = 0});
   ++open_count_;
   return nullptr;
 }
 
 DirWalker::Step DirWalker::read_entry(Frame& frame, std::string_view& name, EntryKind& kind,
                                       int& error) {
-  if (frame.dir == nullptr) {
+  if (!frame.stream) {
     if (frame.ahead_pos == frame.ahead.size()) return Step::End;
     const Buffered& entry = frame.ahead[frame.ahead_pos++];
     name = entry.name;
@@ -143,15 +136,14 @@ DirWalker::Step DirWalker::read_entry(Frame& frame, std::string_view& name, Entr
     error = entry.error;
     return Step::Entry;
   }
-  errno = 0;
-  const dirent* entry = readdir(frame.dir);
-  if (entry == nullptr) {
-    error = errno;
-    return error != 0 ? Step::Entry : Step::End;
+  const auto entry = frame.stream->next();
+  if (!entry) {
+    error = entry.error();
+    return Step::Entry;
   }
-  if (is_dot_or_dot_dot(entry->d_name)) return Step::Skip;
-  name = entry->d_name;
-  const auto resolved = kind_of_entry(frame.fd, *entry);
+  if (!*entry) return Step::End;
+  name = (*entry)->name;
+  const auto resolved = kind_of_entry(frame.fd(), **entry);
   if (resolved) {
     kind = *resolved;
   } else {
@@ -160,7 +152,7 @@ DirWalker::Step DirWalker::read_entry(Frame& frame, std::string_view& name, Entr
   return Step::Entry;
 }
 
-// `name` may point into a readdir buffer or a read-ahead list: it is copied
+// `name` may point into a listing's buffer or a read-ahead list: it is copied
 // into the path, and items hand out views of the path only.
 void DirWalker::append_name(std::string_view name) {
   if (!path_.ends_with('/')) path_.push_back('/');
@@ -190,7 +182,7 @@ const WalkItem* DirWalker::yield_error(std::size_t path_len, int error) {
 
 std::expected<int, int> DirWalker::parent_fd() {
   if (stack_.empty() || item_.depth == 0) return std::unexpected(EINVAL);
-  if (stack_.back().fd >= 0) return stack_.back().fd;
+  if (stack_.back().fd() >= 0) return stack_.back().fd();
   const int fd = reopen(stack_.size() - 1);
   if (fd < 0) return std::unexpected(-fd);
   return fd;
@@ -203,25 +195,24 @@ std::expected<int, int> DirWalker::parent_fd() {
 void DirWalker::make_room(std::size_t handles) {
   while (open_count_ > 0 && open_count_ + handles > max_open_) {
     auto it = stack_.end() - static_cast<std::ptrdiff_t>(open_count_);
-    while (it->fd < 0) ++it;
+    while (it->fd() < 0) ++it;
     read_ahead_and_close(*it);
   }
 }
 
 void DirWalker::read_ahead_and_close(Frame& frame) {
-  if (frame.dir != nullptr) {
+  if (frame.stream) {
     for (;;) {
-      errno = 0;
-      const dirent* entry = readdir(frame.dir);
-      if (entry == nullptr) {
+      const auto entry = frame.stream->next();
+      if (!entry) {
         // Keep the failure in its place: it is reported once the entries
         // read before it have been walked.
-        if (errno != 0) frame.ahead.push_back(Buffered{.name = {}, .kind = EntryKind::Other, .error = errno});
+        frame.ahead.push_back(Buffered{.name = {}, .kind = EntryKind::Other, .error = entry.error()});
         break;
       }
-      if (is_dot_or_dot_dot(entry->d_name)) continue;
-      const auto kind = kind_of_entry(frame.fd, *entry);
-      frame.ahead.push_back(Buffered{.name = entry->d_name,
+      if (!*entry) break;
+      const auto kind = kind_of_entry(frame.stream->fd(), **entry);
+      frame.ahead.push_back(Buffered{.name = std::string((*entry)->name),
                                      .kind = kind.value_or(EntryKind::Other),
                                      .error = kind ? 0 : kind.error()});
     }
@@ -246,21 +237,17 @@ int DirWalker::reopen(std::size_t index) {
     errno = error;
   }
   if (fd < 0) return -errno;
-  stack_[index].fd = fd;
+  stack_[index].reopened_fd = fd;
   ++open_count_;
   ++reopens_;
   return fd;
 }
 
 void DirWalker::close_frame(Frame& frame) {
-  if (frame.dir != nullptr) {
-    closedir(frame.dir);
-  } else if (frame.fd >= 0) {
-    close(frame.fd);
-  }
-  if (frame.fd >= 0) --open_count_;
-  frame.dir = nullptr;
-  frame.fd = -1;
+  if (frame.fd() >= 0) --open_count_;
+  frame.stream.reset();
+  if (frame.reopened_fd >= 0) close(frame.reopened_fd);
+  frame.reopened_fd = -1;
 }
 
 // The own name of the folder of frame `index` (> 0), as it stands in path_.

@@ -1,8 +1,8 @@
 #pragma once
 // A pre-order folder walk that never follows links and drops pruned folders
-// before it opens them. Built on openat/fdopendir/readdir with the entry types
-// that readdir reports, so an entry costs no stat unless the file system
-// leaves its type unknown.
+// before it opens them. Built on openat and the entry types that the folder
+// listing reports, so an entry costs no stat unless the file system leaves its
+// type unknown.
 //
 // Depth is unlimited: the walk keeps its own stack and opens every folder
 // relative to its parent's handle, so neither the call stack nor the length of
@@ -10,14 +10,15 @@
 // one more is needed, the oldest open folder's remaining entries are read into
 // memory and its handle is closed.
 
-#include <dirent.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scanner/dir_stream.h"
 
 namespace tessary {
 
@@ -69,13 +70,15 @@ class DirWalker {
     int error = 0;  // type lookup failed; or, with an empty name, reading the folder failed
   };
   struct Frame {
-    std::size_t path_len = 0;  // this folder's path is path_[0, path_len)
-    DIR* dir = nullptr;        // streaming handle; null once read ahead
-    int fd = -1;               // dirfd(dir), or a handle opened again without a stream
-    std::vector<Buffered> ahead;  // entries read ahead when the stream was closed
+    std::size_t path_len = 0;         // this folder's path is path_[0, path_len)
+    std::optional<DirStream> stream;  // while its entries are read from the kernel
+    int reopened_fd = -1;             // a handle opened again after the stream was closed
+    std::vector<Buffered> ahead;      // entries read ahead when the stream was closed
     std::size_t ahead_pos = 0;
+
+    int fd() const { return stream ? stream->fd() : reopened_fd; }
   };
-  enum class Step { Entry, Skip, End };
+  enum class Step { Entry, End };
 
   const WalkItem* start();
   const WalkItem* descend();
