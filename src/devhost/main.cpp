@@ -1,0 +1,98 @@
+// tessary-devhost: the dispatcher and the embedded page over loopback HTTP,
+// for browser tests, acceptance checks and page work.
+//
+//   tessary-devhost [--port N]     N = 0 (the default) picks a free port
+//
+// Prints "listening on http://127.0.0.1:PORT" once it accepts connections,
+// and serves until SIGINT or SIGTERM.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "devhost/devhost_server.h"
+#include "main/app_state.h"
+#include "main/cancel_scan.h"
+#include "main/dispatcher.h"
+
+namespace {
+
+std::optional<int> parse_port(std::string_view text) {
+  int port = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return std::nullopt;
+  return port;
+}
+
+std::optional<int> port_from_args(int argc, char** argv) {
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::optional<int> parsed;
+    if (arg == "--port" && i + 1 < argc) {
+      parsed = parse_port(argv[++i]);
+    } else if (arg.starts_with("--port=")) {
+      parsed = parse_port(arg.substr(7));
+    }
+    if (!parsed) return std::nullopt;
+    port = *parsed;
+  }
+  return port;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<int> port = port_from_args(argc, argv);
+  if (!port) {
+    std::cerr << "usage: tessary-devhost [--port N]   (N = 0 picks a free port)\n";
+    return 2;
+  }
+
+  // SIGINT and SIGTERM are taken by sigwait below, never by a handler; they
+  // are blocked before any thread starts so that every thread inherits that.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  tessary::AppState state;
+  tessary::Dispatcher dispatcher(state);
+  tessary::devhost::DevhostServer server(dispatcher);
+
+  const int bound = server.bind(*port);
+  if (bound < 0) {
+    std::cerr << "tessary-devhost: cannot listen on 127.0.0.1:" << *port << "\n";
+    return 1;
+  }
+  // The socket listens from bind on: a client that connects now is queued
+  // and served as soon as the loop below starts.
+  std::cout << "listening on http://127.0.0.1:" << bound << std::endl;
+
+  std::atomic<bool> served{true};
+  std::atomic<bool> finished{false};
+  std::thread loop([&] {
+    served = server.serve();
+    finished = true;
+  });
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+
+  // Scans in progress hold request threads; ask them to end so the server
+  // can stop promptly.
+  tessary::cancel_scan(state);
+  // A stop that came before the loop started would be lost.
+  while (!server.running() && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server.stop();
+  loop.join();
+  return served ? 0 : 1;
+}
