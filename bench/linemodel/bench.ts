@@ -3,6 +3,7 @@
 // same job: split at "\n" and compare key maps without classification,
 // whitespace rules or locale-aware ordering.
 
+import { loadavg } from "node:os";
 import { diffLines, parseRawText, type LineChange } from "../../ui/src/lib/lineModel";
 
 const LINES = 5000;
@@ -91,6 +92,10 @@ const changes = diffLines(original, parseRawText(currentText)).length;
 const m = median(oursMs);
 const p = median(peerMs);
 console.log(`lines: ${LINES}, changes found: ${changes}, rounds: ${ROUNDS} (checksum ${sink})`);
-console.log(`parseRawText + diffLines: median ${m.toFixed(3)} ms (goal < 5 ms)${m < 5 ? "" : "  ** over goal **"}`);
-console.log(`peer split("\\n") + Map diff: median ${p.toFixed(3)} ms`);
-console.log(`ratio line model / peer: ${(m / p).toFixed(2)}`);
+const best = (samples: number[]) => Math.min(...samples).toFixed(3);
+console.log(
+  `parseRawText + diffLines: median ${m.toFixed(3)} ms, best ${best(oursMs)} ms (goal: median < 5 ms)${m < 5 ? "" : "  ** over goal **"}`,
+);
+console.log(`peer split("\\n") + Map diff: median ${p.toFixed(3)} ms, best ${best(peerMs)} ms`);
+console.log(`ratio line model / peer (medians): ${(m / p).toFixed(2)}`);
+console.log(`load average at the end: ${loadavg().map((x) => x.toFixed(2)).join(" ")}`);
