@@ -192,15 +192,12 @@ TEST_F(ScanEnvFiles, CancelBeforeTheScanIsForgotten) {
 TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
   const std::string env = tree.file("first/.env", "");
   ASSERT_EQ(outcome(scan_env_files(state, tree.path("first"))), "ok");
-  // Big enough that the walk is still running when the other thread's next
-  // request lands right after the scan clears the flag at its start.
+  // A deep chain keeps the walk busy for a good while (a folder opened per
+  // item), so the other thread's next request lands while it runs, right
+  // after the scan clears the flag at its start.
   ScratchDir big;
-  for (int i = 0; i < 400; ++i) {
-    const std::string folder = big.path("p" + std::to_string(i));
-    std::filesystem::create_directory(folder);
-    for (int j = 0; j < 20; ++j) std::ofstream(folder + "/f" + std::to_string(j)) << "";
-    std::ofstream(folder + "/.env") << "";
-  }
+  std::ofstream(big.path(".env")) << "";
+  make_chain(big.root(), 3000, ".env");
 
   std::atomic<bool> running{false}, done{false};
   std::thread canceller([&] {
@@ -215,6 +212,7 @@ TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
   EXPECT_EQ(outcome(result), "ScanCanceled");
   EXPECT_EQ(registered_root(state), tree.path("first"));
   EXPECT_EQ(registered_files(state), std::unordered_set<std::string>{env});
+  remove_chain(big.root(), ".env");
 }
 
 TEST_F(ScanEnvFiles, UnreadableFolderFailsTheWholeScanUnlessItIsIgnored) {
