@@ -1,7 +1,10 @@
 // Benchmark driver for read_env_file.
 //   envfile_read_bench generate FILE MEGABYTES   writes a varied env file
 //   envfile_read_bench time FILE RUNS             prints the median seconds of
-//                                                 one read (guard, read, parse)
+//                                                 one read as the command answers
+//                                                 it (guard, read, parse, JSON
+//                                                 text), the median of the JSON
+//                                                 step alone, and the line count
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <algorithm>
 
 #include "envfile/env_reader.h"
+#include "wire/json.h"
 
 namespace {
 
@@ -50,20 +54,27 @@ int time_reads(const std::string& path, int runs) {
   state.scan_root.value = folder;
   state.allowed_files.value.insert(real);
 
-  std::vector<double> seconds;
-  std::size_t lines = 0;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> total, json;
+  std::size_t lines = 0, answer_bytes = 0;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     auto doc = read_env_file(state, real);
     if (!doc) {
       std::cerr << "read failed: " << doc.error().message << "\n";
       return 1;
     }
+    const auto parsed = Clock::now();
+    const std::string answer = json_text(Json(*doc));
+    const auto done = Clock::now();
     lines = doc->lines.size();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    answer_bytes = answer.size();
+    total.push_back(std::chrono::duration<double>(done - start).count());
+    json.push_back(std::chrono::duration<double>(done - parsed).count());
   }
-  std::sort(seconds.begin(), seconds.end());
-  std::printf("%.6f %zu\n", seconds[seconds.size() / 2], lines);
+  std::sort(total.begin(), total.end());
+  std::sort(json.begin(), json.end());
+  std::printf("%.6f %.6f %zu %zu\n", total[total.size() / 2], json[json.size() / 2], lines, answer_bytes);
   return 0;
 }
 
