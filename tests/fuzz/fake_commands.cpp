@@ -1,0 +1,27 @@
+// The file commands as the dispatch fuzzer sees them: they take their
+// decoded arguments and answer without touching the file system.
+
+#include "envfile/env_reader.h"
+#include "envfile/env_writer.h"
+#include "scanner/scan.h"
+
+namespace tessary {
+
+std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_view root_path) {
+  state.cancel_requested.store(false, std::memory_order_release);
+  if (root_path.empty()) return std::unexpected(AppError::io("No such file or directory (os error 2)"));
+  return ScanResult{std::string(root_path), {}};
+}
+
+std::expected<EnvDocument, AppError> read_env_file(AppState&, std::string_view path) {
+  if (path.size() % 2 == 0) return std::unexpected(AppError::invalid_root_path());
+  return EnvDocument{EnvFileRef{std::string(64, '0'), std::string(path), ".env", "/", 0, 0}, {BlankLine{}}};
+}
+
+std::expected<void, AppError> write_env_file(AppState&, std::string_view, std::string_view content,
+                                             const WriteOptions& options) {
+  if (options.create_backup && content.empty()) return std::unexpected(AppError::path_not_allowed());
+  return {};
+}
+
+}  // namespace tessary
