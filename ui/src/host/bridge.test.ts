@@ -27,6 +27,17 @@ describe("injected bridge", () => {
     expect(sent).toEqual(['{"path":"/p/.env","cmd":"read_env_file"}']);
   });
 
+  it("marks the latest answer to each command for start-up timing", async () => {
+    const bridge = connect({ invoke: () => reply(true, null) });
+    await bridge.invoke({ cmd: "cancel_scan" });
+    const first = performance.getEntriesByName("tessary-bridge:cancel_scan");
+    await bridge.invoke({ cmd: "cancel_scan" });
+    const second = performance.getEntriesByName("tessary-bridge:cancel_scan");
+    expect(first).toHaveLength(1);
+    expect(second).toHaveLength(1);
+    expect(second[0].startTime).toBeGreaterThanOrEqual(first[0].startTime);
+  });
+
   it.each([
     ["an AppError object", { type: "IoError", message: "No such file or directory (os error 2)" }],
     ["a bare string", "command nope not found"],

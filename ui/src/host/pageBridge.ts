@@ -5,7 +5,16 @@
 import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
 import { REQUEST_EVENT, RESPONSE_EVENT, type RelayRequest, type RelayResponse, type RequestKind } from "./protocol";
 
-type Settle = { resolve: (value: unknown) => void; reject: (value: unknown) => void };
+type Settle = { name: string; resolve: (value: unknown) => void; reject: (value: unknown) => void };
+
+// A user-timing mark per command, replaced at each answer, so that start-up
+// can be measured from outside ("tessary-bridge:read_env_file" is the moment
+// the first file reaches the page).
+function markAnswer(name: string): void {
+  const mark = `tessary-bridge:${name}`;
+  globalThis.performance?.clearMarks?.(mark);
+  globalThis.performance?.mark?.(mark);
+}
 
 function parseResponse(detail: unknown): RelayResponse | null {
   if (typeof detail !== "string") return null;
@@ -28,6 +37,7 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     const call = response && pending.get(response.id);
     if (!response || !call) return;
     pending.delete(response.id);
+    markAnswer(call.name);
     // The failure value is handed on as it came (an AppError object or a
     // bare string), never wrapped in an Error.
     if (response.reply.ok) call.resolve(response.reply.value);
@@ -38,7 +48,8 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     return new Promise((resolve, reject) => {
       const request: RelayRequest = { id: nextId++, kind, message };
       const detail = JSON.stringify(request); // throws on a message JSON cannot carry
-      pending.set(request.id, { resolve, reject });
+      const name = kind === "invoke" ? String(message?.cmd) : kind;
+      pending.set(request.id, { name, resolve, reject });
       target.dispatchEvent(new CustomEvent(REQUEST_EVENT, { detail }));
     });
   }
