@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchApp, tempDir, xdotool } from "./lib/app.mjs";
+import { launchApp, tempDir, xdotool, xprop } from "./lib/app.mjs";
 import { envBody, writeTree } from "./lib/fixtures.mjs";
 
 describe("a fresh start", () => {
@@ -19,6 +19,16 @@ describe("a fresh start", () => {
     await app.find("heading", "Tessary");
     await app.find("button", "Select folder");
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
+  });
+
+  it("shows the one main window with its title, size and icon", () => {
+    const window = xdotool("search", "--onlyvisible", "--name", "^Tessary$").split("\n");
+    assert.equal(window.length, 1);
+    assert.match(xdotool("getwindowgeometry", window[0]), /Geometry: 1200x800/);
+    const properties = xprop(window[0], "WM_CLASS", "WM_WINDOW_ROLE", "_NET_WM_ICON");
+    assert.match(properties, /WM_CLASS\(STRING\) = "tessary", "Tessary"/);
+    assert.match(properties, /WM_WINDOW_ROLE\(STRING\) = "main"/);
+    assert.match(properties, /Icon \(128 x 128\)/);
   });
 
   it("answers every bridge call once, with the core's own success and failure values", async () => {

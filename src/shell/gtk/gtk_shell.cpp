@@ -50,12 +50,18 @@ WebKitWebContext* make_web_context() {
   g_object_unref(storage);
   // One page from memory: no memory or disk cache to speak of.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The web process runs confined (bubblewrap): it renders a page that shows
+  // the contents of the user's env files, and needs no access of its own.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_page_scheme(context);
   return context;
 }
 
 WebKitWebView* make_web_view(WebKitWebContext* context, bool automation) {
+  // No GPU compositing: the page is a form and a list, drawn well enough in
+  // software, which also works where GL does not (virtual machines, remote
+  // and virtual X servers, where accelerated views stay blank) and keeps
+  // about 110 MB of GL buffers out of the web process.
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
@@ -68,15 +74,25 @@ WebKitWebView* make_web_view(WebKitWebContext* context, bool automation) {
   return WEBKIT_WEB_VIEW(view);
 }
 
+// The window icon, from the copy built into the program. X11 refuses an icon
+// property larger than one request (about 128x128 pixels), so the window gets
+// the icon scaled to the usual sizes instead of the packaging size.
 void set_app_icon() {
 #ifdef TESSARY_HAVE_ICON
   GError* error = nullptr;
-  if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/dev/tessary/Tessary/icon.png", &error)) {
-    gtk_window_set_default_icon(icon);
-    g_object_unref(icon);
-  } else {
+  GdkPixbuf* icon = gdk_pixbuf_new_from_resource("/dev/tessary/Tessary/icon.png", &error);
+  if (icon == nullptr) {
+    g_printerr("tessary: no window icon: %s\n", error->message);
     g_error_free(error);
+    return;
   }
+  GList* sizes = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_HYPER));
+  }
+  gtk_window_set_default_icon_list(sizes);
+  g_list_free_full(sizes, g_object_unref);
+  g_object_unref(icon);
 #endif
 }
 

@@ -321,3 +321,10 @@ export function xdotool(...args) {
   if (run.status !== 0) throw new Error(`xdotool ${args.join(" ")} failed: ${run.stderr || run.error || run.status}`);
   return run.stdout.trim();
 }
+
+/** The named X properties of a window, as xprop prints them. */
+export function xprop(window, ...properties) {
+  const run = spawnSync("xprop", ["-id", window, ...properties], { encoding: "utf8", timeout: 15_000 });
+  if (run.status !== 0) throw new Error(`xprop failed: ${run.stderr || run.error || run.status}`);
+  return run.stdout;
+}
