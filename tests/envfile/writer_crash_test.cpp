@@ -25,6 +25,14 @@ std::string make_content(char fill, std::size_t lines) {
   return text;
 }
 
+// Forking a sanitized process costs about a tenth of a second, so the
+// sanitizer build kills fewer saves; the plain build does the full run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 100;
+#else
+constexpr int kRounds = 300;
+#endif
+
 TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
   TempTree tree;
   const std::string first = make_content('a', 1500);   // ~80 KB
@@ -36,14 +44,24 @@ TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
   std::mt19937 rng(20240314);
   std::uniform_int_distribution<int> delay_us(0, 15'000);
   int saw_first = 0, saw_second = 0;
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(ready[0]);
+      // Tell the parent the saves begin now, so that its random delay falls
+      // among the saves and not into the start of the process.
+      if (::write(ready[1], "r", 1) != 1) ::_exit(4);
       for (unsigned i = 0;; ++i) {
         if (!write_env_file(state, env, i % 2 ? first : second, WriteOptions{false})) ::_exit(3);
       }
     }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delay_us(rng)));
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
