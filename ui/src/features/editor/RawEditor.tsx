@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { Textarea } from "@/components/ui/textarea";
 import { useHandlers, usePageState } from "@/state/AppStateProvider";
@@ -7,10 +8,21 @@ export function RawEditor() {
   const { t } = useTranslation();
   const { rawText } = usePageState();
   const { applyRawText } = useHandlers();
+  const area = useRef<HTMLTextAreaElement>(null);
+
+  // The field owns its text while the user types: a controlled text area has
+  // the whole file written back into the element (value and default value) at
+  // every keystroke. Only a change made elsewhere is copied in.
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (element && element.value !== rawText) element.value = rawText;
+  }, [rawText]);
+
   return (
     <Textarea
+      ref={area}
       aria-label={t("raw")}
-      value={rawText}
+      defaultValue={rawText}
       spellCheck={false}
       autoComplete="off"
       autoCapitalize="off"
