@@ -9,13 +9,16 @@ export function RawEditor() {
   const { rawText } = usePageState();
   const { applyRawText } = useHandlers();
   const area = useRef<HTMLTextAreaElement>(null);
+  const typed = useRef<string | null>(null);
 
   // The field owns its text while the user types: a controlled text area has
   // the whole file written back into the element (value and default value) at
-  // every keystroke. Only a change made elsewhere is copied in.
+  // every keystroke. Only a change made elsewhere is copied in; the text the
+  // user just typed comes back as the very same string, so that check costs
+  // nothing on a long file.
   useLayoutEffect(() => {
     const element = area.current;
-    if (element && element.value !== rawText) element.value = rawText;
+    if (element && rawText !== typed.current && element.value !== rawText) element.value = rawText;
   }, [rawText]);
 
   return (
@@ -27,7 +30,10 @@ export function RawEditor() {
       autoComplete="off"
       autoCapitalize="off"
       className="min-h-[360px] font-mono text-xs"
-      onChange={(event) => applyRawText(event.target.value)}
+      onChange={(event) => {
+        typed.current = event.target.value;
+        applyRawText(typed.current);
+      }}
     />
   );
 }
