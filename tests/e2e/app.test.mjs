@@ -127,6 +127,14 @@ describe("a shell that cannot run", () => {
     assert.ok(Date.now() - started < 20_000);
   });
 
+  it("fails the calls of a session whose app died, and still closes", async () => {
+    const app = await launchApp();
+    process.kill(app.appPid(), "SIGKILL");
+    const bound = (ms) => new Promise((_, fail) => setTimeout(() => fail(new Error(`still waiting after ${ms} ms`)), ms));
+    await assert.rejects(Promise.race([app.driver.getTitle(), bound(20_000)]), (error) => !/still waiting/.test(error.message));
+    await Promise.race([app.close(), bound(30_000)]);
+  });
+
   it("refuses automation without the switch", async () => {
     await assert.rejects(launchApp({ args: [], sessionTimeoutMs: 20_000 }), /Failed to match capabilities/);
   });
