@@ -7,11 +7,12 @@ import { afterEach } from "vitest";
 import { App } from "@/App";
 import { i18n } from "@/lib/i18n";
 import { parseRawText } from "@/lib/lineModel";
-import type { Notify, NotifyKind } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
+import { fileRef } from "@/test/fixtures";
+import { createRecordingNotify, type RecordedToast } from "@/test/recordingNotify";
 
 // Tell React that updates in these tests are driven through act().
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -21,8 +22,6 @@ const elementProto = Element.prototype as unknown as Record<string, unknown>;
 elementProto.scrollIntoView ??= () => {};
 elementProto.hasPointerCapture ??= () => false;
 elementProto.releasePointerCapture ??= () => {};
-
-export type Toast = { kind: NotifyKind; title: string; description?: string };
 
 export function memoryStorage(seed: Record<string, string> = {}): KeyValueStorage & { data: Map<string, string> } {
   const data = new Map(Object.entries(seed));
@@ -34,18 +33,7 @@ export function memoryStorage(seed: Record<string, string> = {}): KeyValueStorag
   };
 }
 
-export function fileRef(absolutePath: string, size = 100, modifiedAt = 0): EnvFileRef {
-  const cut = absolutePath.lastIndexOf("/");
-  return {
-    id: `id:${absolutePath}`,
-    absolutePath,
-    fileName: absolutePath.slice(cut + 1),
-    folderPath: absolutePath.slice(0, cut),
-    size,
-    modifiedAt,
-  };
-}
-
+/** A project group named after its last folder, holding `files` in that order. */
 export function group(name: string, files: EnvFileRef[]): ProjectGroup {
   return { id: `group:${name}`, name, rootPath: files[0]?.folderPath ?? `/p/${name}`, envFiles: files };
 }
@@ -63,7 +51,7 @@ export type PageOptions = {
 export type Page = {
   bridge: FakeBridge;
   storage: ReturnType<typeof memoryStorage>;
-  toasts: Toast[];
+  toasts: RecordedToast[];
   files: Map<string, string>;
   user: ReturnType<typeof userEvent.setup>;
   writes: () => { path: string; content: string; options: { createBackup: boolean } }[];
@@ -72,7 +60,7 @@ export type Page = {
 function groupsOf(paths: string[]): ProjectGroup[] {
   const byFolder = new Map<string, EnvFileRef[]>();
   for (const path of paths) {
-    const ref = fileRef(path, 100);
+    const ref = fileRef(path, { size: 100 });
     byFolder.set(ref.folderPath, [...(byFolder.get(ref.folderPath) ?? []), ref]);
   }
   return [...byFolder].map(([folder, refs]) => group(folder.slice(folder.lastIndexOf("/") + 1), refs));
@@ -93,18 +81,7 @@ afterEach(async () => {
 export function renderPage(options: PageOptions = {}): Page {
   const files = new Map(Object.entries(options.files ?? {}));
   const groups = options.groups ?? groupsOf([...files.keys()]);
-  const toasts: Toast[] = [];
-  const record =
-    (kind: NotifyKind) =>
-    (title: string, description?: string): void => {
-      toasts.push(description === undefined ? { kind, title } : { kind, title, description });
-    };
-  const notify: Notify = {
-    message: record("message"),
-    success: record("success"),
-    warning: record("warning"),
-    error: record("error"),
-  };
+  const { notify, toasts } = createRecordingNotify();
   const bridge = createFakeBridge({
     pickFolder: options.pickFolder ?? null,
     commands: {

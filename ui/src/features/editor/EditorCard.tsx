@@ -1,8 +1,8 @@
-import { useId, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { Save } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
-import { Switch } from "@/components/ui/switch";
+import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
@@ -36,12 +36,14 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <LabelledSwitch
             label={t("showValues")}
             checked={!maskValues}
-            onChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+            onCheckedChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+            className="pr-2"
           />
           <LabelledSwitch
             label={t("backup")}
             checked={createBackup}
-            onChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+            onCheckedChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+            className="pr-2"
           />
           <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>
             {t("revert")}
@@ -80,19 +82,5 @@ export function EditorCard({ table }: { table: ReactNode }) {
         </Tabs>
       </div>
     </section>
-  );
-}
-
-type LabelledSwitchProps = { label: string; checked: boolean; onChange: (on: boolean) => void };
-
-function LabelledSwitch({ label, checked, onChange }: LabelledSwitchProps) {
-  const id = useId();
-  return (
-    <div className="flex items-center gap-2 pr-2">
-      <label htmlFor={id} className="cursor-pointer text-sm">
-        {label}
-      </label>
-      <Switch id={id} checked={checked} onCheckedChange={onChange} />
-    </div>
   );
 }

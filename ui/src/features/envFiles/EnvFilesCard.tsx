@@ -1,8 +1,7 @@
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
-import { cn } from "@/components/ui/cn";
-import { focusRing } from "@/components/ui/focus";
+import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef } from "@/lib/types";
 import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
@@ -38,22 +37,18 @@ const FileList = memo(function FileList({ files, selectedId, onOpen }: FileListP
         const selected = file.id === selectedId;
         return (
           <li key={file.id}>
-            <button
-              type="button"
-              aria-current={selected ? "true" : undefined}
+            <ListItemButton
+              selected={selected}
+              selectedClassName="bg-selected-file"
               onClick={() => void onOpen(file)}
-              className={cn(
-                "flex w-full cursor-pointer flex-col rounded-md border px-3 py-2 text-left transition-colors",
-                selected ? "border-primary/40 bg-selected-file" : "border-border hover:border-primary/40",
-                focusRing,
-              )}
+              className="flex flex-col"
             >
               <span className="flex w-full items-baseline justify-between gap-3">
                 <span className="min-w-0 text-sm font-medium break-all">{file.fileName}</span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
               </span>
               <span className="mt-1 text-xs text-muted-foreground">{formatModifiedAt(file.modifiedAt)}</span>
-            </button>
+            </ListItemButton>
           </li>
         );
       })}

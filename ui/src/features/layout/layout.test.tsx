@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
 import { act } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
-import { fileRef, group, renderPage, screen, within } from "@/features/pageHarness";
+import { group, renderPage, screen, within } from "@/features/pageHarness";
+import { fileRef } from "@/test/fixtures";
 
 const FILES = {
   "/p/api/.env": "API_URL=http://x\nTOKEN=secret\n",
@@ -87,7 +88,7 @@ describe("navigation", () => {
   });
 
   test("file items show the size in whole kilobytes and the local time", async () => {
-    const files = [fileRef("/p/a/.env", 511, 0), fileRef("/p/a/.env.b", 512, 0), fileRef("/p/a/.env.c", 1536, 0)];
+    const files = [511, 512, 1536].map((size, i) => fileRef(`/p/a/.env${".x".repeat(i)}`, { size }));
     renderPage({ groups: [group("a", files)], files: { "/p/a/.env": "A=1" }, root: "/p" });
     await screen.findByDisplayValue("A");
     const list = screen.getByRole("region", { name: "Env files" });

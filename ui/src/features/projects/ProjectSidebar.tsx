@@ -1,8 +1,7 @@
 import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
-import { cn } from "@/components/ui/cn";
-import { focusRing } from "@/components/ui/focus";
+import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { ProjectGroup } from "@/lib/types";
 import { useHandlers, usePageState } from "@/state/AppStateProvider";
@@ -39,20 +38,15 @@ const ProjectList = memo(function ProjectList({ groups, selectedGroupId, onSelec
         const selected = group.id === selectedGroupId;
         return (
           <li key={group.id}>
-            <button
-              type="button"
-              aria-current={selected ? "true" : undefined}
+            <ListItemButton
+              selected={selected}
+              selectedClassName="bg-muted"
               onClick={() => void onSelect(group)}
-              className={cn(
-                "flex w-full cursor-pointer items-center justify-between gap-3 overflow-hidden rounded-md border px-3 py-2 text-left text-sm",
-                "transition-colors",
-                selected ? "border-primary/40 bg-muted" : "border-border hover:border-primary/40",
-                focusRing,
-              )}
+              className="flex items-center justify-between gap-3 text-sm"
             >
               <span className="min-w-0 break-words">{group.name}</span>
               <span className="shrink-0 text-xs text-muted-foreground">{group.envFiles.length}</span>
-            </button>
+            </ListItemButton>
           </li>
         );
       })}

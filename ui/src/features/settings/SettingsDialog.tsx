@@ -3,9 +3,11 @@ import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { Switch } from "@/components/ui/switch";
+import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { currentLanguage, isLanguageCode, LANGUAGES, switchLanguage } from "@/lib/i18n";
 import { useHandlers, usePageDispatch, usePageState, useSettingsOpen } from "@/state/AppStateProvider";
+
+const SWITCH_ROW = "justify-between gap-3 rounded-md border border-border px-3 py-2";
 
 /** Language, the two privacy switches and "Forget saved folder". */
 export function SettingsDialog() {
@@ -47,15 +49,17 @@ export function SettingsDialog() {
             <p className="text-xs text-muted-foreground">{t("languageNote")}</p>
           </Section>
           <Section title={t("privacy")}>
-            <SwitchRow
+            <LabelledSwitch
               label={t("showValues")}
               checked={!maskValues}
-              onChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+              onCheckedChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+              className={SWITCH_ROW}
             />
-            <SwitchRow
+            <LabelledSwitch
               label={t("backup")}
               checked={createBackup}
-              onChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+              onCheckedChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+              className={SWITCH_ROW}
             />
           </Section>
           <Section title={t("projectData")}>
@@ -78,19 +82,5 @@ function Section({ title, headingId, children }: { title: string; headingId?: st
       </h3>
       {children}
     </section>
-  );
-}
-
-type SwitchRowProps = { label: string; checked: boolean; onChange: (on: boolean) => void };
-
-function SwitchRow({ label, checked, onChange }: SwitchRowProps) {
-  const id = useId();
-  return (
-    <div className="flex items-center justify-between gap-3 rounded-md border border-border px-3 py-2">
-      <label htmlFor={id} className="cursor-pointer text-sm">
-        {label}
-      </label>
-      <Switch id={id} checked={checked} onCheckedChange={onChange} />
-    </div>
   );
 }
