@@ -69,18 +69,21 @@ bool Bridge::shows_app_page() const {
 
 gboolean Bridge::on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer self) noexcept {
-  auto& bridge = *static_cast<Bridge*>(self);
+  return static_cast<Bridge*>(self)->serve(message, reply, &Bridge::invoke);
+}
+
+gboolean Bridge::on_pick_folder(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                gpointer self) noexcept {
+  return static_cast<Bridge*>(self)->serve(message, reply, &Bridge::pick_folder);
+}
+
+gboolean Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply, Handler handle) noexcept {
   try {
     auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
-    if (!bridge.shows_app_page()) {
-      answer->send(false, kRefused);
-    } else if (!jsc_value_is_string(message)) {
-      answer->send(false, kNotText);
+    if (shows_app_page()) {
+      (this->*handle)(message, std::move(answer));
     } else {
-      gchar* text = jsc_value_to_string(message);
-      const std::string json(text);
-      g_free(text);
-      bridge.dispatcher_.dispatch(json, reply_on_main(std::move(answer)));
+      answer->send(false, kRefused);
     }
   } catch (...) {
     ScriptReply(reply, jsc_value_get_context(message)).send(false, kInternal);
@@ -88,22 +91,21 @@ gboolean Bridge::on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitS
   return TRUE;
 }
 
-gboolean Bridge::on_pick_folder(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                gpointer self) noexcept {
-  auto& bridge = *static_cast<Bridge*>(self);
-  try {
-    auto answer = std::make_unique<ScriptReply>(reply, jsc_value_get_context(message));
-    if (!bridge.shows_app_page()) {
-      answer->send(false, kRefused);
-      return TRUE;
-    }
-    bridge.picker_.pick([answer = std::move(answer)](std::optional<std::string> folder) {
-      answer->send(true, folder ? nlohmann::json(*folder).dump() : "null");
-    });
-  } catch (...) {
-    ScriptReply(reply, jsc_value_get_context(message)).send(false, kInternal);
+void Bridge::invoke(JSCValue* message, std::unique_ptr<ScriptReply> answer) {
+  if (!jsc_value_is_string(message)) {
+    answer->send(false, kNotText);
+    return;
   }
-  return TRUE;
+  gchar* text = jsc_value_to_string(message);
+  const std::string json(text);
+  g_free(text);
+  dispatcher_.dispatch(json, reply_on_main(std::move(answer)));
+}
+
+void Bridge::pick_folder(JSCValue*, std::unique_ptr<ScriptReply> answer) {
+  picker_.pick([answer = std::move(answer)](std::optional<std::string> folder) {
+    answer->send(true, folder ? nlohmann::json(*folder).dump() : "null");
+  });
 }
 
 }  // namespace tessary::shell::gtk

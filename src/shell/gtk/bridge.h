@@ -11,6 +11,7 @@
 
 #include "main/dispatcher.h"
 #include "shell/gtk/folder_picker.h"
+#include "shell/gtk/script_reply.h"
 
 namespace tessary::shell::gtk {
 
@@ -29,12 +30,21 @@ class Bridge {
   Bridge(WebKitWebView* view, Dispatcher& dispatcher, FolderPicker& picker)
       : view_(view), dispatcher_(dispatcher), picker_(picker) {}
 
+  using Handler = void (Bridge::*)(JSCValue* message, std::unique_ptr<ScriptReply> answer);
+
   static gboolean on_invoke(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) noexcept;
   static gboolean on_pick_folder(WebKitUserContentManager* manager, JSCValue* message,
                                  WebKitScriptMessageReply* reply, gpointer self) noexcept;
-  // Messages are served only while the window shows the app's own page.
+  // The one barrier between WebKit and the handlers: a message is served
+  // only while the window shows the app's own page, and whatever goes wrong
+  // still answers the call.
+  gboolean serve(JSCValue* message, WebKitScriptMessageReply* reply, Handler handle) noexcept;
   bool shows_app_page() const;
+  // The message is the JSON text of one command for the dispatcher.
+  void invoke(JSCValue* message, std::unique_ptr<ScriptReply> answer);
+  // Answers the chosen folder's path as a JSON string, or null.
+  void pick_folder(JSCValue* message, std::unique_ptr<ScriptReply> answer);
 
   WebKitWebView* view_;
   WebKitUserContentManager* manager_ = nullptr;
