@@ -103,7 +103,11 @@ class GtkShell final : public Shell {
   ~GtkShell() override {
     bridge_.reset();
     picker_.reset();
-    if (window_ != nullptr) gtk_widget_destroy(window_);
+    if (window_ != nullptr) {
+      // Only a shell that failed to start still has its window: no loop to quit.
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(window_);
+    }
     if (context_ != nullptr) g_object_unref(context_);
   }
 
