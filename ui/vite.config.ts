@@ -22,5 +22,8 @@ export default defineConfig({
     globals: false,
     setupFiles: ["./src/test/setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // The suite shares two cores with the C++ tests under CTest; component
+    // tests that drive dialogs by keyboard need headroom on a loaded machine.
+    testTimeout: 30_000,
   },
 });
