@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { act } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
 import { group, renderPage, screen, within } from "@/features/pageHarness";
 import { fileRef } from "@/test/fixtures";
@@ -79,12 +79,16 @@ describe("navigation", () => {
   });
 
   test("a scan that finds nothing: no group selected, zero count, Save and Revert disabled", async () => {
-    renderPage({ groups: [], root: "/p" });
+    const { bridge } = renderPage({ groups: [], root: "/p" });
     expect(await screen.findByText("No group selected")).toBeInTheDocument();
     expect(screen.getByText("Found 0 project group(s).")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Revert" })).toBeDisabled();
     expect(screen.getByRole("tab", { name: "Table" })).toBeInTheDocument();
+    // The save shortcut writes nothing while no file is open.
+    fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files"]);
   });
 
   test("file items show the size in whole kilobytes and the local time", async () => {
