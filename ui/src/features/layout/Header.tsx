@@ -10,7 +10,7 @@ export function Header() {
   const { scanState, rootPath } = usePageState();
   const { stopScan } = useHandlers();
   return (
-    <header className="flex items-center justify-between gap-6 border-b border-border px-6 py-4">
+    <header className="flex h-[84px] shrink-0 items-center justify-between gap-6 border-b border-border px-6 py-4">
       <div className="flex min-w-0 items-center gap-3">
         <AppIcon size={40} />
         <div className="min-w-0">

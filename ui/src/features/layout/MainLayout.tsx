@@ -9,7 +9,7 @@ export function MainLayout({ sidebar, children }: MainLayoutProps) {
   return (
     <div className="flex h-screen flex-col overflow-hidden">
       <Header />
-      <div className="flex h-[calc(100vh-84px)] min-h-0">
+      <div className="flex h-[calc(100vh-84px)] min-h-0 shrink-0">
         {sidebar}
         <ScrollArea className="min-w-0 flex-1 p-6">
           <main>{children}</main>
