@@ -87,6 +87,24 @@ describe("a fresh start", () => {
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
     assert.deepEqual(await app.queryText("Folder selected"), []);
   });
+
+  it("hands the picked folder to the page, which remembers and scans it", async () => {
+    // Env files only, no subfolder the picker could select instead.
+    const root = writeTree(tempDir(), { ".env": "PICKED=1\n", ".env.local": "LOCAL=1\n" });
+    try {
+      await (await app.find("button", "Select folder")).click();
+      const picker = xdotool("search", "--sync", "--onlyvisible", "--name", "^Select folder$").split("\n")[0];
+      xdotool("windowfocus", "--sync", picker);
+      xdotool("key", "--clearmodifiers", "ctrl+l");
+      xdotool("type", "--delay", "20", root);
+      xdotool("key", "--clearmodifiers", "Return");
+      await app.findText("Folder selected");
+      await app.find("textbox", "Value of PICKED");
+      assert.equal(await app.getStorage("tessary:lastRoot"), root);
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
 });
 
 describe("start-up restore", () => {
