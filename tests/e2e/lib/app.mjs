@@ -59,6 +59,16 @@ function kill(pid, signal) {
   }
 }
 
+// Process groups of the drivers still running. A test run that ends early
+// (a failure, a timeout, Ctrl-C) takes them, and the apps under them, along.
+const liveGroups = new Set();
+process.on("exit", () => {
+  for (const group of liveGroups) kill(-group, "SIGKILL");
+});
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.once(signal, () => process.exit(130));
+}
+
 async function waitForExit(child, ms) {
   if (child.exitCode !== null || child.signalCode !== null) return true;
   return Promise.race([new Promise((done) => child.once("exit", () => done(true))), sleep(ms).then(() => false)]);
@@ -149,6 +159,7 @@ export class App {
     // Its own process group: the app and WebKit's helpers are its children,
     // so one signal to the group ends them all.
     this.webdriver = spawn(WEBDRIVER, [`--port=${port}`], { env, detached: true, stdio: ["ignore", "pipe", "pipe"] });
+    liveGroups.add(this.webdriver.pid);
     const keep = (chunk) => {
       this.log = (this.log + chunk.toString()).slice(-32_000);
     };
@@ -219,6 +230,7 @@ export class App {
     kill(-child.pid, "SIGTERM");
     if (!(await waitForExit(child, 5_000))) kill(-child.pid, "SIGKILL");
     await waitForExit(child, 5_000);
+    liveGroups.delete(child.pid);
   }
 
   /** The app's process id (the driver's child), or null. */
