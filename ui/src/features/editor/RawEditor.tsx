@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from "react";
+import { memo, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { Textarea } from "@/components/ui/textarea";
 import { useHandlers, usePageState } from "@/state/AppStateProvider";
@@ -10,30 +10,44 @@ export function RawEditor() {
   const { applyRawText } = useHandlers();
   const area = useRef<HTMLTextAreaElement>(null);
   const typed = useRef<string | null>(null);
+  const [initialText] = useState(rawText);
 
-  // The field owns its text while the user types: a controlled text area has
-  // the whole file written back into the element (value and default value) at
-  // every keystroke. Only a change made elsewhere is copied in; the text the
-  // user just typed comes back as the very same string, so that check costs
-  // nothing on a long file.
+  // The field owns its text while the user types. React writes a text area's
+  // value and default value (its whole text content) whenever it updates the
+  // element, which on a long file costs more than the keystroke itself; so the
+  // element is drawn once with the text it opened with, and only a change made
+  // elsewhere is copied in. The text the user just typed comes back as the
+  // very same string, so that check costs nothing.
   useLayoutEffect(() => {
     const element = area.current;
     if (element && rawText !== typed.current && element.value !== rawText) element.value = rawText;
   }, [rawText]);
 
+  const [onText] = useState(() => (text: string) => {
+    typed.current = text;
+    applyRawText(text);
+  });
+  return <RawArea areaRef={area} label={t("raw")} initialText={initialText} onText={onText} />;
+}
+
+type RawAreaProps = {
+  areaRef: RefObject<HTMLTextAreaElement | null>;
+  label: string;
+  initialText: string;
+  onText: (text: string) => void;
+};
+
+const RawArea = memo(function RawArea({ areaRef, label, initialText, onText }: RawAreaProps) {
   return (
     <Textarea
-      ref={area}
-      aria-label={t("raw")}
-      defaultValue={rawText}
+      ref={areaRef}
+      aria-label={label}
+      defaultValue={initialText}
       spellCheck={false}
       autoComplete="off"
       autoCapitalize="off"
       className="min-h-[360px] font-mono text-xs"
-      onChange={(event) => {
-        typed.current = event.target.value;
-        applyRawText(typed.current);
-      }}
+      onChange={(event) => onText(event.target.value)}
     />
   );
-}
+});
