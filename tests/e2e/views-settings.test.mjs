@@ -43,6 +43,8 @@ describe("settings", () => {
   });
 
   it("switches to Japanese at once; the dialog stays open and the save toast ends with 。", async () => {
+    // The scan's toast slides in over the header before it settles below it.
+    await dismissToasts(app);
     await (await app.find("button", "Settings")).click();
     assert.equal(await dialogTitle(app), "Settings");
     await chooseLanguage(app, "Language", "ja");
