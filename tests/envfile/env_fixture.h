@@ -23,6 +23,7 @@
 
 #include "main/app_state.h"
 #include "wire/app_error.h"
+#include "../support/temp_tree.h"
 
 namespace tessary::testing_support {
 
@@ -34,39 +35,7 @@ inline std::string canonical(const std::string& path) {
   return buf;
 }
 
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = ::testing::TempDir() + "envfile-XXXXXX";
-    if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
-    root_ = canonical(pattern);
-    ::chmod(root_.c_str(), 0755);  // an unprivileged child must reach inside
-  }
-  ~TempTree() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  std::string dir(const std::string& rel) const {
-    std::filesystem::create_directories(path(rel));
-    return path(rel);
-  }
-  std::string file(const std::string& rel, const std::string& content, mode_t mode = 0644) const {
-    const std::string p = path(rel);
-    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
-    ::chmod(p.c_str(), mode);
-    return p;
-  }
-
- private:
-  std::string root_;
-};
+using test_support::TempTree;
 
 // What a completed scan of `root` that found `files` leaves in the state.
 inline void register_scan(AppState& state, const std::string& root,
