@@ -21,4 +21,4 @@ bench: build
 	@bash bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan ui/dist ui/dist-host
+	rm -rf $(BUILD) build-asan build-fuzz ui/dist ui/dist-host

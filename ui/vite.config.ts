@@ -3,13 +3,17 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig } from "vitest/config";
 
+// The build writes where TESSARY_UI_OUT says (CMake points it into its own
+// build tree, so two build folders never share one output); "dist" otherwise.
+const outRoot = process.env.TESSARY_UI_OUT;
+
 // One script and one style sheet with content hashes under /assets/: the
 // native hosts embed exactly these three files.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   build: {
-    outDir: "dist",
+    outDir: outRoot ? `${outRoot}/page` : "dist",
     emptyOutDir: true,
     assetsDir: "assets",
     cssCodeSplit: false,

@@ -5,11 +5,13 @@ import { defineConfig } from "vite";
 // each is a self-contained IIFE in dist-host/ (embedded by the asset packer,
 // never served to the page). One build per script, named by the mode:
 //   vite build -c vite.host.config.ts --mode bridge-page
+const outRoot = process.env.TESSARY_UI_OUT;
+
 export default defineConfig(({ mode }) => ({
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   publicDir: false,
   build: {
-    outDir: "dist-host",
+    outDir: outRoot ? `${outRoot}/host` : "dist-host",
     emptyOutDir: false,
     lib: {
       entry: fileURLToPath(new URL(`./src/host/${mode}.ts`, import.meta.url)),

@@ -37,7 +37,7 @@ std::expected<std::unique_ptr<Bridge>, std::string> Bridge::install(WebKitWebVie
   const std::string_view page_script = assets::host_script("bridge-page.js");
   const std::string_view relay_script = assets::host_script("bridge-relay.js");
   if (page_script.empty() || relay_script.empty()) {
-    return std::unexpected("the bridge scripts are missing from the build (ui/dist-host)");
+    return std::unexpected("the bridge scripts are missing from the build (the page build's host/ folder)");
   }
   std::unique_ptr<Bridge> bridge(new Bridge(view, dispatcher, picker));
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
