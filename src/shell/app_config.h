@@ -10,10 +10,15 @@ struct Identity {
   std::string_view product_name;  // shown to people and to automation clients
   std::string_view program_name;  // data folder, window class, icon name
   std::string_view app_id;        // reverse-domain identifier
+  std::string_view version;       // "MAJOR.MINOR.PATCH"
   unsigned version_major, version_minor, version_patch;
 };
 
-inline constexpr Identity kIdentity{"Tessary", "tessary", "dev.tessary.Tessary", 0, 1, 0};
+// The version is the build's project version, handed in by CMake, so the
+// program, automation clients and the package never disagree.
+inline constexpr Identity kIdentity{"Tessary",          "tessary",           "dev.tessary.Tessary",
+                                    TESSARY_VERSION,    TESSARY_VERSION_MAJOR, TESSARY_VERSION_MINOR,
+                                    TESSARY_VERSION_PATCH};
 
 struct WindowSpec {
   std::string_view label;

@@ -17,6 +17,17 @@ int main(int argc, char** argv) {
     std::cerr << "tessary: " << command_line.error() << '\n' << shell::kUsage << '\n';
     return 2;
   }
+  // Both answer without touching the display, so they work anywhere.
+  switch (command_line->action) {
+    case shell::Action::show_version:
+      std::cout << shell::version_text() << '\n';
+      return 0;
+    case shell::Action::show_help:
+      std::cout << shell::help_text();
+      return 0;
+    case shell::Action::open_window:
+      break;
+  }
 
   AppState state;
   Dispatcher dispatcher(state);
