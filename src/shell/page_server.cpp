@@ -7,12 +7,8 @@ namespace {
 
 PageResponse make_response(int status, std::string reason, std::string_view content_type, std::string body) {
   PageResponse response{status, std::move(reason), {}, std::move(body)};
-  response.headers = {
-      {"Content-Type", std::string(content_type)},
-      {"Content-Security-Policy", std::string(kContentSecurityPolicy)},
-      {"X-Content-Type-Options", "nosniff"},
-      {"Referrer-Policy", "no-referrer"},
-  };
+  response.headers = {{"Content-Type", std::string(content_type)}};
+  for (const auto& [name, value] : assets::kPageSecurityHeaders) response.headers.emplace_back(name, value);
   return response;
 }
 

@@ -7,16 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "assets/page_headers.h"
+
 namespace tessary::shell {
 
-// Every response carries it. Scripts and style sheets come only from the
-// page's own origin and never inline; the page may not be framed and may
-// not frame anything. Styles also allow inline: the toast and dialog widgets
-// add <style> elements at run time.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data:; font-src 'self'; connect-src 'self'; object-src 'none'; "
-    "base-uri 'none'; form-action 'none'; frame-src 'none'; frame-ancestors 'none'";
+// Every response carries the page's security headers (assets/page_headers.h,
+// shared with the devhost); the policy is named here for the shell's tests.
+using assets::kContentSecurityPolicy;
 
 struct PageResponse {
   int status = 200;
