@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench bootstrap build clean
+.PHONY: run test bench package bootstrap build clean
 
 bootstrap:
 	@bash scripts/bootstrap
@@ -19,6 +19,10 @@ test: build
 
 bench: build
 	@bash bench/run $(BUILD)
+
+# The Debian package, tessary_VERSION_ARCH.deb in $(BUILD)/.
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz ui/dist ui/dist-host
