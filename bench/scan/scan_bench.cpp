@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "main/app_state.h"
+#include "guard/app_state.h"
 #include "scanner/scan.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "devhost/fifo_gate.h"
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 namespace tessary::devhost {
 

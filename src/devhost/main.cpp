@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "devhost/devhost_server.h"
-#include "main/app_state.h"
-#include "main/cancel_scan.h"
-#include "main/dispatcher.h"
+#include "guard/app_state.h"
+#include "commands/cancel_scan.h"
+#include "commands/dispatcher.h"
 
 namespace {
 

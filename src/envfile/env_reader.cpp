@@ -4,27 +4,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <limits>
 
-#include "envfile/path_split.h"
-#include "envfile/posix_file.h"
+#include "posix/path_split.h"
+#include "posix/file_io.h"
+#include "posix/file_time.h"
 #include "guard/path_guard.h"
 #include "guard/path_id.h"
 #include "wire/path_text.h"
 
 namespace tessary {
-namespace {
-
-// Whole milliseconds since the epoch, truncated; 0 for any earlier time.
-std::int64_t epoch_millis(const struct timespec& t) {
-  if (t.tv_sec < 0) return 0;
-  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
-  const std::int64_t seconds = t.tv_sec > kMaxSeconds ? kMaxSeconds : t.tv_sec;
-  return seconds * 1000 + t.tv_nsec / 1'000'000;
-}
-
-}  // namespace
-
 std::expected<EnvDocument, AppError> read_env_file(AppState& state, std::string_view path) {
   if (auto allowed = ensure_allowed_path(state, path); !allowed) {
     return std::unexpected(allowed.error());
@@ -57,9 +45,9 @@ std::expected<EnvDocument, AppError> read_env_file(AppState& state, std::string_
   file.folder_path = lossy_utf8(parts.folder);
   file.size = static_cast<std::uint64_t>(st.st_size);
 #ifdef __APPLE__
-  file.modified_at = epoch_millis(st.st_mtimespec);
+  file.modified_at = millis_since_epoch(st.st_mtimespec);
 #else
-  file.modified_at = epoch_millis(st.st_mtim);
+  file.modified_at = millis_since_epoch(st.st_mtim);
 #endif
   return document;
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/app_state.h"
+#include "guard/app_state.h"
 #include "wire/app_error.h"
 #include "wire/records.h"
 

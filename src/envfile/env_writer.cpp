@@ -8,8 +8,8 @@
 #include <cstdio>  // rename
 
 #include "envfile/local_stamp.h"
-#include "envfile/path_split.h"
-#include "envfile/posix_file.h"
+#include "posix/path_split.h"
+#include "posix/file_io.h"
 #include "guard/path_guard.h"
 
 namespace tessary {

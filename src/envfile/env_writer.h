@@ -2,7 +2,7 @@
 #include <expected>
 #include <string_view>
 
-#include "main/app_state.h"
+#include "guard/app_state.h"
 #include "wire/app_error.h"
 #include "wire/records.h"
 

@@ -1,25 +1,10 @@
 #include "guard/path_guard.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
+#include "posix/real_path.h"
+
 namespace tessary {
-namespace {
-
-std::expected<std::string, AppError> canonicalize(std::string_view path) {
-  // Passed on as a C string, a path with a NUL byte would silently name the
-  // shorter path before it; it names nothing.
-  if (path.find('\0') != std::string_view::npos) return std::unexpected(AppError::from_errno(EINVAL));
-  const std::string input(path);  // realpath needs a terminated string
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(input.c_str(), nullptr), &std::free);
-  if (!resolved) return std::unexpected(AppError::from_errno(errno));
-  return std::string(resolved.get());
-}
-
-}  // namespace
 
 bool is_within(std::string_view path, std::string_view root) {
   if (!path.starts_with(root)) return false;
@@ -34,7 +19,7 @@ std::expected<void, AppError> ensure_allowed_path(AppState& state, std::string_v
   if (!state.scan_root.value) return std::unexpected(AppError::invalid_root_path());
   const std::string root = *state.scan_root.value;
 
-  auto canonical = canonicalize(path);
+  auto canonical = real_path(path);
   if (!canonical) return std::unexpected(canonical.error());
   if (!is_within(*canonical, root)) return std::unexpected(AppError::path_not_allowed());
 

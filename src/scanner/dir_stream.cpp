@@ -12,17 +12,11 @@ namespace tessary {
 
 DirStream::DirStream(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
 
-DirStream::DirStream(DirStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)), pos_(other.pos_), len_(other.len_) {}
-
-DirStream::~DirStream() {
-  if (fd_ >= 0) close(fd_);
-}
 
 std::expected<std::optional<DirStream::Entry>, int> DirStream::next() {
   for (;;) {
     if (pos_ >= len_) {
-      const ssize_t n = getdents64(fd_, buffer_.get(), kBufferSize);
+      const ssize_t n = getdents64(fd_.get(), buffer_.get(), kBufferSize);
       if (n < 0) return std::unexpected(errno);
       if (n == 0) return std::nullopt;
       pos_ = 0;

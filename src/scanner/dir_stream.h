@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "posix/unique_fd.h"
+
 namespace tessary {
 
 class DirStream {
@@ -20,13 +22,12 @@ class DirStream {
 
   // Takes ownership of `fd`, a folder opened for reading.
   explicit DirStream(int fd);
-  ~DirStream();
-  DirStream(DirStream&& other) noexcept;
+  DirStream(DirStream&& other) noexcept = default;
   DirStream& operator=(DirStream&&) = delete;
   DirStream(const DirStream&) = delete;
   DirStream& operator=(const DirStream&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   // The next entry other than "." and "..", nullopt at the end, or the errno
   // of a failed read.
@@ -34,7 +35,7 @@ class DirStream {
 
  private:
   static constexpr std::size_t kBufferSize = 32 * 1024;
-  int fd_;
+  UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

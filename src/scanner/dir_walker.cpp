@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "posix/path_split.h"
+
 namespace tessary {
 namespace {
 
@@ -34,13 +36,6 @@ std::expected<EntryKind, int> kind_of_entry(int dir_fd, const DirStream::Entry& 
   // The name ends in a NUL inside the listing's buffer.
   if (fstatat(dir_fd, entry.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::unexpected(errno);
   return kind_of_mode(st.st_mode);
-}
-
-// The root's own name: its last component, or the whole path when it has none.
-std::string_view last_component(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return name.empty() ? path : name;
 }
 
 }  // namespace
@@ -120,7 +115,7 @@ const WalkItem* DirWalker::descend() {
     fd = openat(stack_.back().fd(), path_.c_str() + name_pos_, kOpenDir);
   }
   if (fd < 0) return yield_error(path_.size(), errno);
-  stack_.push_back(Frame{.path_len = path_.size(), .stream = DirStream(fd), .reopened_fd = -1, .ahead = {},
+  stack_.push_back(Frame{.path_len = path_.size(), .stream = DirStream(fd), .reopened_fd = {}, .ahead = {},
                          .ahead_pos = 0});
   ++open_count_;
   return nullptr;
@@ -227,27 +222,22 @@ void DirWalker::read_ahead_and_close(Frame& frame) {
 // Returns the handle, or -errno.
 int DirWalker::reopen(std::size_t index) {
   make_room(2);  // the handle being opened and the one it is opened from
-  int fd = open(path_.substr(0, root_len_).c_str(), kOpenDir);
-  for (std::size_t k = 1; k <= index && fd >= 0; ++k) {
+  UniqueFd fd(open(path_.substr(0, root_len_).c_str(), kOpenDir));
+  for (std::size_t k = 1; k <= index && fd; ++k) {
     const std::string name(component(k));
-    const int child = openat(fd, name.c_str(), kOpenDir);
-    const int error = errno;
-    close(fd);
-    fd = child;
-    errno = error;
+    fd = UniqueFd(openat(fd.get(), name.c_str(), kOpenDir));
   }
-  if (fd < 0) return -errno;
-  stack_[index].reopened_fd = fd;
+  if (!fd) return -errno;
+  stack_[index].reopened_fd = std::move(fd);
   ++open_count_;
   ++reopens_;
-  return fd;
+  return stack_[index].reopened_fd.get();
 }
 
 void DirWalker::close_frame(Frame& frame) {
   if (frame.fd() >= 0) --open_count_;
   frame.stream.reset();
-  if (frame.reopened_fd >= 0) close(frame.reopened_fd);
-  frame.reopened_fd = -1;
+  frame.reopened_fd.reset();
 }
 
 // The own name of the folder of frame `index` (> 0), as it stands in path_.

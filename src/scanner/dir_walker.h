@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/unique_fd.h"
 #include "scanner/dir_stream.h"
 
 namespace tessary {
@@ -72,11 +73,11 @@ class DirWalker {
   struct Frame {
     std::size_t path_len = 0;         // this folder's path is path_[0, path_len)
     std::optional<DirStream> stream;  // while its entries are read from the kernel
-    int reopened_fd = -1;             // a handle opened again after the stream was closed
+    UniqueFd reopened_fd;             // a handle opened again after the stream was closed
     std::vector<Buffered> ahead;      // entries read ahead when the stream was closed
     std::size_t ahead_pos = 0;
 
-    int fd() const { return stream ? stream->fd() : reopened_fd; }
+    int fd() const { return stream ? stream->fd() : reopened_fd.get(); }
   };
   enum class Step { Entry, End };
 

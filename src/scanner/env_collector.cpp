@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <limits>
 
 #include "guard/path_id.h"
 #include "scanner/env_name.h"
-#include "scanner/real_path.h"
+#include "posix/file_time.h"
+#include "posix/real_path.h"
 #include "wire/path_text.h"
 
 namespace tessary {
@@ -43,13 +43,6 @@ std::expected<struct stat, AppError> file_metadata(DirWalker& walker, const Walk
 }
 
 }  // namespace
-
-std::int64_t millis_since_epoch(const timespec& time) noexcept {
-  if (time.tv_sec < 0) return 0;
-  constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1000 - 1;
-  if (time.tv_sec > kMaxSeconds) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1'000'000;
-}
 
 std::expected<CollectedEnvFiles, AppError> collect_env_files(const std::string& canonical_root,
                                                              const std::atomic<bool>& cancel,

@@ -31,7 +31,4 @@ std::expected<CollectedEnvFiles, AppError> collect_env_files(
     const std::string& canonical_root, const std::atomic<bool>& cancel,
     std::size_t max_open_folders = DirWalker::kMaxOpenFolders);
 
-// Milliseconds since the epoch, truncated; 0 for a time before the epoch.
-std::int64_t millis_since_epoch(const timespec& time) noexcept;
-
 }  // namespace tessary

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "guard/path_id.h"
+#include "posix/path_split.h"
 #include "wire/path_text.h"
 
 namespace tessary {
@@ -23,15 +24,6 @@ std::string_view next_component(std::string_view& rest) {
   const std::size_t skip = rest.find_first_not_of('/');
   rest.remove_prefix(skip == std::string_view::npos ? rest.size() : skip);
   return component;
-}
-
-// The folder's last component, or the whole path when it has none ("/").
-std::string_view last_component(std::string_view folder) {
-  std::string_view trimmed = folder;
-  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
-  const std::size_t slash = trimmed.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
-  return name.empty() ? folder : name;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "scanner/env_collector.h"
-#include "scanner/real_path.h"
+#include "posix/real_path.h"
 #include "wire/path_text.h"
 
 namespace tessary {

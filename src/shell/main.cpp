@@ -5,8 +5,8 @@
 #include <iostream>
 #include <span>
 
-#include "main/app_state.h"
-#include "main/dispatcher.h"
+#include "guard/app_state.h"
+#include "commands/dispatcher.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 

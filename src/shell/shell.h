@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 namespace tessary::shell {
 

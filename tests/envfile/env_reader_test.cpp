@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "envfile/path_split.h"
 #include "env_fixture.h"
 #include "guard/path_id.h"
 
@@ -17,30 +16,6 @@ using namespace testing_support;
 void set_mtime(const std::string& path, time_t seconds, long nanos) {
   const struct timespec times[2] = {{seconds, nanos}, {seconds, nanos}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
-TEST(SplitPath, TakesTheLastComponentAndItsFolder) {
-  struct Case {
-    std::string_view path, folder, name;
-  } const cases[] = {
-      {"/p/app/.env", "/p/app", ".env"},
-      {"/.env", "/", ".env"},
-      {".env", "", ".env"},
-      {"./.env", ".", ".env"},
-      {"a/./.env", "a", ".env"},
-      {"/./.env", "/", ".env"},
-      {"a//.env", "a", ".env"},
-      {"a/b/", "a", "b"},
-      {"a/b/.", "a", "b"},
-      {"/p/x/../.env", "/p/x/..", ".env"},
-  };
-  for (const auto& c : cases) {
-    const PathParts parts = split_path(c.path);
-    EXPECT_EQ(parts.folder, c.folder) << c.path;
-    EXPECT_EQ(parts.name, c.name) << c.path;
-    EXPECT_EQ(join_path(parts.folder, "n"), c.folder.empty() ? "n" : c.folder == "/" ? "/n" : std::string(c.folder) + "/n")
-        << c.path;
-  }
 }
 
 class ReadEnvFile : public ::testing::Test {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_state.h"
-#include "main/dispatcher.h"
+#include "guard/app_state.h"
+#include "commands/dispatcher.h"
 #include "wire/json.h"
 
 namespace {

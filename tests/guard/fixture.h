@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "main/app_state.h"
+#include "guard/app_state.h"
 #include "support/temp_tree.h"
 #include "wire/app_error.h"
 

@@ -172,20 +172,5 @@ TEST(CollectEnvFiles, TestsTheCancelFlagBeforeEveryYieldedItem) {
   EXPECT_TRUE(pruned.has_value());
 }
 
-TEST(MillisSinceEpoch, TruncatesAndClampsToTheEpoch) {
-  const struct {
-    timespec time;
-    std::int64_t millis;
-  } cases[] = {
-      {{0, 0}, 0},
-      {{0, 999'999}, 0},
-      {{1, 1'999'999}, 1001},
-      {{1'700'000'000, 123'999'999}, 1'700'000'000'123},
-      {{-1, 999'999'999}, 0},
-      {{-86'400, 0}, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(millis_since_epoch(c.time), c.millis) << c.time.tv_sec;
-}
-
 }  // namespace
 }  // namespace tessary

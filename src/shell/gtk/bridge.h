@@ -9,7 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "shell/gtk/folder_picker.h"
 #include "shell/gtk/script_reply.h"
 

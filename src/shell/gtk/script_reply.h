@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 namespace tessary::shell::gtk {
 

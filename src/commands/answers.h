@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 #include "wire/app_error.h"
 #include "wire/json.h"
 

@@ -1,4 +1,4 @@
-#include "main/scan_workers.h"
+#include "commands/scan_workers.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "scanner/real_path.h"
+#include "posix/real_path.h"
 
 #include <cerrno>
 #include <cstdlib>

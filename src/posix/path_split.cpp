@@ -1,4 +1,4 @@
-#include "envfile/path_split.h"
+#include "posix/path_split.h"
 
 namespace tessary {
 namespace {
@@ -26,6 +26,14 @@ PathParts split_path(std::string_view path) {
   if (slash == std::string_view::npos) return {"", trimmed};
   if (trimmed == "/") return {"/", ""};
   return {trim_tail(trimmed.substr(0, slash + 1)), trimmed.substr(slash + 1)};
+}
+
+std::string_view last_component(std::string_view path) {
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.remove_suffix(1);
+  const std::size_t slash = trimmed.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1);
+  return name.empty() ? path : name;
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {

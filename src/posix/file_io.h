@@ -1,32 +1,15 @@
 #pragma once
-// Thin, error-value wrappers over the POSIX file calls the env file store
-// needs. Every failure is an IoError with the OS text ("... (os error N)").
+// Thin, error-value wrappers over the POSIX file calls the core needs.
+// Every failure is an IoError with the OS text ("... (os error N)").
 
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "posix/unique_fd.h"
 #include "wire/app_error.h"
 
 namespace tessary {
-
-// Owns one file descriptor and closes it on every path out of a scope.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  int release();
-
- private:
-  int fd_ = -1;
-};
 
 // open(2), repeated when interrupted by a signal.
 std::expected<UniqueFd, AppError> open_file(const std::string& path, int flags, unsigned mode = 0);

@@ -1,5 +1,5 @@
 #pragma once
-#include "main/app_state.h"
+#include "guard/app_state.h"
 
 namespace tessary {
 

@@ -1,4 +1,4 @@
-#include "envfile/posix_file.h"
+#include "posix/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,21 +8,6 @@
 #include <utility>
 
 namespace tessary {
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    UniqueFd old(std::exchange(fd_, other.release()));
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  // A failed close cannot be acted on here; whatever must be durable has
-  // already been flushed by the caller.
-  if (fd_ >= 0) ::close(fd_);
-}
-
-int UniqueFd::release() { return std::exchange(fd_, -1); }
 
 std::expected<UniqueFd, AppError> open_file(const std::string& path, int flags, unsigned mode) {
   int fd;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_state.h"
+#include "guard/app_state.h"
 
 namespace tessary {
 

@@ -1,4 +1,4 @@
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 #include <array>
 #include <exception>
@@ -6,10 +6,10 @@
 
 #include "envfile/env_reader.h"
 #include "envfile/env_writer.h"
-#include "main/answers.h"
-#include "main/cancel_scan.h"
-#include "main/reply_once.h"
-#include "main/scan_workers.h"
+#include "commands/answers.h"
+#include "commands/cancel_scan.h"
+#include "commands/reply_once.h"
+#include "commands/scan_workers.h"
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"
 #include "wire/command_args.h"

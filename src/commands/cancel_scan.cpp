@@ -1,4 +1,4 @@
-#include "main/cancel_scan.h"
+#include "commands/cancel_scan.h"
 
 namespace tessary {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 namespace tessary {
 

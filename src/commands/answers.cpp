@@ -1,4 +1,4 @@
-#include "main/answers.h"
+#include "commands/answers.h"
 
 namespace tessary {
 

@@ -18,6 +18,10 @@ struct PathParts {
 // "a/b/" -> {"a", "b"}, "a//.env" -> {"a", ".env"}, "/.env" -> {"/", ".env"}.
 PathParts split_path(std::string_view path);
 
+// The last component of `path`, trailing separators aside; the whole path
+// when it has none ("/" -> "/", "" -> "").
+std::string_view last_component(std::string_view path);
+
 // `name` inside `folder`, as split_path gives them back.
 std::string join_path(std::string_view folder, std::string_view name);
 

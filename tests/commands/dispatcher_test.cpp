@@ -1,16 +1,17 @@
-#include "main/dispatcher.h"
+#include "commands/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "commands/scan_workers.h"
 #include "guard/fixture.h"
-#include "main/scan_workers.h"
 #include "wire/json.h"
 
 namespace tessary {
@@ -246,14 +247,26 @@ TEST(Dispatcher, DestroyingItWaitsForRunningScansAndTheirAnswers) {
   EXPECT_EQ(answers.threads().size(), 4u);
 }
 
-TEST(ScanWorkers, FinishedThreadsDoNotPileUp) {
+TEST(ScanWorkers, FinishedThreadsAreJoinedAsNewOnesStart) {
   ScanWorkers workers;
-  for (int i = 0; i < 100; ++i) {
-    std::atomic<bool> ran{false};
-    workers.start([&ran] { ran = true; });
-    while (!ran) std::this_thread::yield();
+  for (int i = 0; i < 50; ++i) {
+    // Ready only once the thread has exited, so its worker is surely done
+    // when the next one starts.
+    std::promise<void> exited;
+    std::future<void> gone = exited.get_future();
+    workers.start([&exited] { exited.set_value_at_thread_exit(); });
+    EXPECT_EQ(workers.live(), 1u) << "start " << i;
+    gone.wait();
   }
-  EXPECT_LE(workers.live(), 2u);
+}
+
+TEST(ScanWorkers, RunningThreadsAreKept) {
+  ScanWorkers workers;
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  for (int i = 0; i < 3; ++i) workers.start([gate] { gate.wait(); });
+  EXPECT_EQ(workers.live(), 3u);
+  release.set_value();
 }
 
 }  // namespace
