@@ -7,33 +7,26 @@ import { MainTitle } from "@/features/layout/MainTitle";
 import { ProjectSidebar } from "@/features/projects/ProjectSidebar";
 import { SettingsDialog } from "@/features/settings/SettingsDialog";
 import { VariableTable } from "@/features/variables/VariableTable";
-import { usePageState } from "@/state/AppStateProvider";
-
-// Made once: App is drawn again at every change of the page state (it reads
-// rootPath), and handing React the very same elements lets it skip these
-// subtrees; each part that reads the state redraws itself.
-const EMPTY = <EmptyState />;
-const MAIN = (
-  <MainLayout sidebar={<ProjectSidebar />}>
-    <MainTitle />
-    <EnvFilesCard />
-    <EditorCard table={<VariableTable />} />
-  </MainLayout>
-);
-const OVERLAYS = (
-  <>
-    <SettingsDialog />
-    <Toaster />
-  </>
-);
+import { usePageSelector } from "@/state/AppStateProvider";
 
 /** The empty state until a folder is chosen, then the main layout; dialog and toasts on both. */
 export function App() {
-  const { rootPath } = usePageState();
+  // Only whether a folder is chosen: App is drawn again when that changes and
+  // at no other change of the state; each part below reads its own fields.
+  const hasFolder = usePageSelector((state) => state.rootPath !== null);
   return (
     <>
-      {rootPath === null ? EMPTY : MAIN}
-      {OVERLAYS}
+      {hasFolder ? (
+        <MainLayout sidebar={<ProjectSidebar />}>
+          <MainTitle />
+          <EnvFilesCard />
+          <EditorCard table={<VariableTable />} />
+        </MainLayout>
+      ) : (
+        <EmptyState />
+      )}
+      <SettingsDialog />
+      <Toaster />
     </>
   );
 }

@@ -3,6 +3,7 @@ import { resolve } from "node:path";
 import { render, screen } from "@testing-library/react";
 import { expect, test } from "vitest";
 import { AppIcon } from "@/components/AppIcon";
+import "@/lib/i18n";
 
 test("the icon is an image named for assistive technology, at the requested size", () => {
   render(<AppIcon size={44} />);

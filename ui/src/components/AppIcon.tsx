@@ -2,6 +2,8 @@
 // on a 256-unit canvas and scaled to `size` pixels. icons/icon.svg is the
 // same drawing for packaging.
 
+import { useTranslation } from "react-i18next";
+
 export interface AppIconProps {
   size?: number;
   className?: string;
@@ -10,13 +12,14 @@ export interface AppIconProps {
 const INK = "#f2f2f2";
 
 export function AppIcon({ size = 40, className }: AppIconProps) {
+  const { t } = useTranslation();
   return (
     <svg
       width={size}
       height={size}
       viewBox="0 0 256 256"
       role="img"
-      aria-label="tessary icon"
+      aria-label={t("appIconLabel")}
       className={className}
       xmlns="http://www.w3.org/2000/svg"
     >

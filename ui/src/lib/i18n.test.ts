@@ -12,8 +12,8 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 55 keys", () => {
-    expect(Object.keys(english)).toHaveLength(55);
+  test("English has the 55 keys of the texts and the 6 spoken names", () => {
+    expect(Object.keys(english)).toHaveLength(61);
   });
 
   test.each(LANGUAGES.map((language) => language.code))("%s has the same keys and placeholders as English", (code) => {

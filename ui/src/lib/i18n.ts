@@ -63,6 +63,15 @@ export function currentLanguage(): LanguageCode {
   return isLanguageCode(i18n.language) ? i18n.language : FALLBACK_LANGUAGE;
 }
 
+// The document's language attribute follows the current language, so screen
+// readers speak the texts in the right voice and the web view picks fonts
+// and glyph forms for that script (Japanese rather than Chinese ones).
+function followLanguage(): void {
+  if (typeof document !== "undefined") document.documentElement.lang = currentLanguage();
+}
+followLanguage();
+i18n.on("languageChanged", followLanguage);
+
 /** Makes `code` current and remembers it for the next start. */
 export function switchLanguage(code: LanguageCode, storage: KeyValueStorage = browserStorage): void {
   storage.setItem(LANGUAGE_KEY, code);

@@ -1,9 +1,15 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
-import { StrictMode } from "react";
+import { Profiler, StrictMode } from "react";
 import { afterEach, describe, expect, test } from "vitest";
 import { currentLanguage, i18n } from "@/lib/i18n";
 import { LANGUAGE_KEY, LAST_ROOT_KEY } from "@/lib/storage";
-import { AppStateProvider, useHandlers, usePageState, useSettingsOpen } from "@/state/AppStateProvider";
+import {
+  AppStateProvider,
+  useHandlers,
+  usePageDispatch,
+  usePageSelector,
+  useSettingsOpen,
+} from "@/state/AppStateProvider";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
 import { documentOf, group } from "@/test/fixtures";
 import { createRecordingNotify } from "@/test/recordingNotify";
@@ -17,17 +23,18 @@ afterEach(() => {
 
 const project = group("/p/app", [".env"]);
 
-let handlersSeen: ReturnType<typeof useHandlers> | null = null;
 function Probe() {
-  const state = usePageState();
+  const rootPath = usePageSelector((state) => state.rootPath);
+  const statusMessage = usePageSelector((state) => state.statusMessage);
   const [settingsOpen, setSettingsOpen] = useSettingsOpen();
-  handlersSeen = useHandlers();
+  const { clearSavedFolder } = useHandlers();
   return (
     <div>
-      <p data-testid="root">{state.rootPath ?? "(none)"}</p>
-      <p data-testid="status">{state.statusMessage ?? ""}</p>
+      <p data-testid="root">{rootPath ?? "(none)"}</p>
+      <p data-testid="status">{statusMessage ?? ""}</p>
       <p data-testid="settings">{String(settingsOpen)}</p>
       <button onClick={() => setSettingsOpen(true)}>open settings</button>
+      <button onClick={() => clearSavedFolder()}>forget folder</button>
     </div>
   );
 }
@@ -97,8 +104,41 @@ test("forgetting the folder closes the settings dialog", async () => {
   await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Found 0 project group(s)."));
   act(() => screen.getByRole("button", { name: "open settings" }).click());
   expect(screen.getByTestId("settings")).toHaveTextContent("true");
-  act(() => handlersSeen!.clearSavedFolder());
+  act(() => screen.getByRole("button", { name: "forget folder" }).click());
   expect(screen.getByTestId("settings")).toHaveTextContent("false");
   expect(screen.getByTestId("root")).toHaveTextContent("(none)");
   expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();
+});
+
+test("a view that selects one field is drawn again only when that field changes", () => {
+  function SearchText() {
+    return <p data-testid="search">{usePageSelector((state) => state.searchKey)}</p>;
+  }
+  function Controls() {
+    const dispatch = usePageDispatch();
+    const [, setSettingsOpen] = useSettingsOpen();
+    return (
+      <>
+        <button onClick={() => dispatch({ type: "patch", patch: { statusMessage: "elsewhere" } })}>status</button>
+        <button onClick={() => dispatch({ type: "patch", patch: { searchKey: "db" } })}>search</button>
+        <button onClick={() => setSettingsOpen(true)}>settings</button>
+      </>
+    );
+  }
+  let draws = 0;
+  render(
+    <AppStateProvider notify={createRecordingNotify().notify}>
+      <Profiler id="search" onRender={() => void (draws += 1)}>
+        <SearchText />
+      </Profiler>
+      <Controls />
+    </AppStateProvider>,
+  );
+  expect(draws).toBe(1);
+  act(() => screen.getByRole("button", { name: "status" }).click());
+  act(() => screen.getByRole("button", { name: "settings" }).click());
+  expect(draws).toBe(1);
+  act(() => screen.getByRole("button", { name: "search" }).click());
+  expect(draws).toBe(2);
+  expect(screen.getByTestId("search")).toHaveTextContent("db");
 });

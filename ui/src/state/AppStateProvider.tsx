@@ -1,5 +1,7 @@
 // Holds the page's state and the settings flag, hands the handlers to the
-// views, and restores the remembered folder once when first shown.
+// views, and restores the remembered folder once when first shown. Views read
+// the state through selectors, so each one draws again only when the part it
+// reads changes, not at every keystroke elsewhere on the page.
 
 import {
   createContext,
@@ -8,9 +10,9 @@ import {
   useMemo,
   useRef,
   useState,
-  useSyncExternalStore,
   type ReactNode,
 } from "react";
+import { useSyncExternalStoreWithSelector } from "use-sync-external-store/with-selector";
 import { commandClient, type CommandClient } from "@/lib/client";
 import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
 import { notify as sonnerNotify, type Notify } from "@/lib/notify";
@@ -22,11 +24,14 @@ import { createPageStore, type PageStore } from "@/state/store";
 interface AppContextValue {
   store: PageStore;
   handlers: Handlers;
-  settingsOpen: boolean;
-  setSettingsOpen(open: boolean): void;
 }
 
+type SettingsFlag = [open: boolean, setOpen: (open: boolean) => void];
+
+// Two contexts: the store and handlers never change, so a view that reads
+// only them is not drawn again when the settings dialog opens or closes.
 const AppContext = createContext<AppContextValue | null>(null);
+const SettingsContext = createContext<SettingsFlag | null>(null);
 
 export interface AppStateProviderProps {
   children?: ReactNode;
@@ -88,11 +93,13 @@ export function AppStateProvider({
     restoreSession(storage, store.dispatch, handlers);
   }, [storage, store, handlers]);
 
-  const value = useMemo(
-    () => ({ store, handlers, settingsOpen, setSettingsOpen }),
-    [store, handlers, settingsOpen],
+  const value = useMemo(() => ({ store, handlers }), [store, handlers]);
+  const settings = useMemo<SettingsFlag>(() => [settingsOpen, setSettingsOpen], [settingsOpen]);
+  return (
+    <AppContext.Provider value={value}>
+      <SettingsContext.Provider value={settings}>{children}</SettingsContext.Provider>
+    </AppContext.Provider>
   );
-  return <AppContext.Provider value={value}>{children}</AppContext.Provider>;
 }
 
 function useAppContext(): AppContextValue {
@@ -101,9 +108,25 @@ function useAppContext(): AppContextValue {
   return context;
 }
 
-export function usePageState(): PageState {
+/**
+ * The part of the page state that `select` picks, kept up to date. The caller
+ * draws again only when that part changes, compared by identity: the reducer
+ * carries unchanged fields over as they are, so a selector that returns a
+ * field, a record held in one, or a primitive computed from them, changes
+ * only when its source does. A selector that builds a new list would change
+ * at every action: select the fields and derive with useMemo instead.
+ */
+export function usePageSelector<T>(select: (state: PageState) => T): T {
   const { store } = useAppContext();
-  return useSyncExternalStore(store.subscribe, store.getState, store.getState);
+  return useSyncExternalStoreWithSelector(store.subscribe, store.getState, store.getState, select);
+}
+
+/**
+ * Reads the state as of the moment it is called, for event handlers that need
+ * the newest lines. Calling it does not subscribe: never use it while drawing.
+ */
+export function usePageStateReader(): () => PageState {
+  return useAppContext().store.getState;
 }
 
 export function usePageDispatch(): (action: PageAction) => void {
@@ -114,7 +137,8 @@ export function useHandlers(): Handlers {
   return useAppContext().handlers;
 }
 
-export function useSettingsOpen(): [boolean, (open: boolean) => void] {
-  const { settingsOpen, setSettingsOpen } = useAppContext();
-  return [settingsOpen, setSettingsOpen];
+export function useSettingsOpen(): SettingsFlag {
+  const settings = useContext(SettingsContext);
+  if (!settings) throw new Error("AppStateProvider is missing above this component");
+  return settings;
 }

@@ -1,7 +1,10 @@
 // Values derived from PageState, recomputed on demand and never stored.
+// `selectedGroup` picks a record held in the state, so it serves as a
+// selector as it is. The others build new lists: they take exactly the
+// fields they read, so a view memoises each on those fields and no others.
 
 import { diffLines, duplicateKeys, kvLines, type LineChange } from "@/lib/lineModel";
-import type { KvLine, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvLine, KvLine, ProjectGroup } from "@/lib/types";
 import type { PageState } from "@/state/reducer";
 
 /** The group whose id is `selectedGroupId`, or null. */
@@ -10,19 +13,19 @@ export function selectedGroup(state: PageState): ProjectGroup | null {
 }
 
 /** The table's rows: "kv" lines whose key contains the filter, both lower-cased. */
-export function visibleRows(state: PageState): KvLine[] {
-  if (!state.document) return [];
-  const filter = state.searchKey.toLowerCase();
-  const rows = kvLines(state.document.lines);
+export function visibleRows(document: EnvDocument | null, searchKey: string): KvLine[] {
+  if (!document) return [];
+  const filter = searchKey.toLowerCase();
+  const rows = kvLines(document.lines);
   return filter === "" ? rows : rows.filter((line) => line.key.toLowerCase().includes(filter));
 }
 
 /** Changes from the lines on disk to the edited lines. */
-export function changeList(state: PageState): LineChange[] {
-  return state.document ? diffLines(state.originalLines, state.document.lines) : [];
+export function changeList(originalLines: readonly EnvLine[], document: EnvDocument | null): LineChange[] {
+  return document ? diffLines(originalLines, document.lines) : [];
 }
 
 /** Keys on more than one line of the open document. */
-export function duplicateList(state: PageState): string[] {
-  return state.document ? duplicateKeys(state.document.lines) : [];
+export function duplicateList(document: EnvDocument | null): string[] {
+  return document ? duplicateKeys(document.lines) : [];
 }

@@ -7,11 +7,11 @@ import { focusRing } from "@/components/ui/focus";
 export const Dialog = DialogPrimitive.Root;
 
 type DialogContentProps = ComponentProps<typeof DialogPrimitive.Content> & {
-  /** Spoken label of the close control; kept fixed rather than translated. */
-  closeLabel?: string;
+  /** Spoken label and tooltip of the close control, in the page's language. */
+  closeLabel: string;
 };
 
-export function DialogContent({ className, children, closeLabel = "Close", ...props }: DialogContentProps) {
+export function DialogContent({ className, children, closeLabel, ...props }: DialogContentProps) {
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay className="fixed inset-0 z-50 bg-black/60" />

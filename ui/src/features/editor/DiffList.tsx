@@ -1,17 +1,17 @@
-import { memo, useMemo } from "react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import type { LineChange } from "@/lib/lineModel";
 import { maskValue } from "@/features/editor/mask";
-import { usePageState } from "@/state/AppStateProvider";
+import { usePageSelector } from "@/state/AppStateProvider";
 import { changeList } from "@/state/selectors";
 
 /** The diff tab: one entry per variable added, changed or removed since the last read or save. */
 export function DiffTab() {
-  const state = usePageState();
-  const { originalLines, document, maskValues } = state;
-  // The change list depends on these two fields only.
-  const changes = useMemo(() => changeList(state), [originalLines, document]);
+  const originalLines = usePageSelector((state) => state.originalLines);
+  const document = usePageSelector((state) => state.document);
+  const maskValues = usePageSelector((state) => state.maskValues);
+  const changes = useMemo(() => changeList(originalLines, document), [originalLines, document]);
   return <DiffList changes={changes} masked={maskValues} />;
 }
 
@@ -21,7 +21,7 @@ const BADGES = {
   removed: { variant: "warning", label: "diffRemoved" },
 } as const;
 
-const DiffList = memo(function DiffList({ changes, masked }: { changes: LineChange[]; masked: boolean }) {
+function DiffList({ changes, masked }: { changes: LineChange[]; masked: boolean }) {
   const { t } = useTranslation();
   if (changes.length === 0) return <p className="text-sm text-muted">{t("noChangesYet")}</p>;
   return (
@@ -51,4 +51,4 @@ const DiffList = memo(function DiffList({ changes, masked }: { changes: LineChan
       })}
     </ul>
   );
-});
+}

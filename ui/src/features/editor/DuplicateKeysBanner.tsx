@@ -1,14 +1,13 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
-import { usePageState } from "@/state/AppStateProvider";
+import { usePageSelector } from "@/state/AppStateProvider";
 import { duplicateList } from "@/state/selectors";
 
 /** Warns, without blocking the save, that some keys occur on more than one line. */
 export function DuplicateKeysBanner() {
   const { t } = useTranslation();
-  const state = usePageState();
-  // The duplicates depend on the open document only.
-  const keys = useMemo(() => duplicateList(state), [state.document]);
+  const document = usePageSelector((state) => state.document);
+  const keys = useMemo(() => duplicateList(document), [document]);
   if (keys.length === 0) return null;
   return (
     <div

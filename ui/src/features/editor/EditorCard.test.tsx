@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { act, fireEvent } from "@testing-library/react";
 import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
-import { keyFields, renderWithFile, screen, within, type Page } from "@/features/pageHarness";
+import { keyFields, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
 
 const PATH = "/p/a/.env";
 const ENV = "# db\nDB_HOST=localhost\nDB_PASS=hunter2\nOLD=1\n";

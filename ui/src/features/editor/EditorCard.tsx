@@ -8,7 +8,7 @@ import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
 import { RawEditor } from "@/features/editor/RawEditor";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
-import { useHandlers, usePageDispatch, usePageState } from "@/state/AppStateProvider";
+import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
 
 type Tab = PageState["activeTab"];
@@ -17,10 +17,12 @@ const TABS: readonly Tab[] = ["table", "raw", "diff"];
 /** The editor card: switches, Revert and Save over the duplicate banner and the three tabs. */
 export function EditorCard({ table }: { table: ReactNode }) {
   const { t } = useTranslation();
-  const { activeTab, maskValues, createBackup, selectedFile } = usePageState();
+  const activeTab = usePageSelector((state) => state.activeTab);
+  const maskValues = usePageSelector((state) => state.maskValues);
+  const createBackup = usePageSelector((state) => state.createBackup);
+  const noFile = usePageSelector((state) => state.selectedFile === null);
   const dispatch = usePageDispatch();
   const { saveFile, revertFile } = useHandlers();
-  const noFile = selectedFile === null;
   useSaveShortcut(!noFile, saveFile);
 
   return (

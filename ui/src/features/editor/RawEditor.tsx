@@ -1,12 +1,12 @@
-import { memo, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useTranslation } from "react-i18next";
 import { Textarea } from "@/components/ui/textarea";
-import { useHandlers, usePageState } from "@/state/AppStateProvider";
+import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 /** The raw tab: the whole file as text; every change is parsed back at once. */
 export function RawEditor() {
   const { t } = useTranslation();
-  const { rawText } = usePageState();
+  const rawText = usePageSelector((state) => state.rawText);
   const { applyRawText } = useHandlers();
   const area = useRef<HTMLTextAreaElement>(null);
   const typed = useRef<string | null>(null);
@@ -23,10 +23,13 @@ export function RawEditor() {
     if (element && rawText !== typed.current && element.value !== rawText) element.value = rawText;
   }, [rawText]);
 
-  const [onText] = useState(() => (text: string) => {
-    typed.current = text;
-    applyRawText(text);
-  });
+  const onText = useCallback(
+    (text: string) => {
+      typed.current = text;
+      applyRawText(text);
+    },
+    [applyRawText],
+  );
   return <RawArea areaRef={area} label={t("raw")} initialText={initialText} onText={onText} />;
 }
 

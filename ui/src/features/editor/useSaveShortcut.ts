@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
 
 const IS_MAC = typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform);
 
@@ -10,19 +10,15 @@ export function isSaveShortcut(event: KeyboardEvent, mac = IS_MAC): boolean {
 
 /** Runs `save` on the save shortcut while `enabled`; the web view's own action never runs. */
 export function useSaveShortcut(enabled: boolean, save: () => unknown): void {
-  const latest = useRef({ enabled, save });
-  useEffect(() => {
-    latest.current = { enabled, save };
-  });
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!isSaveShortcut(event)) return;
       event.preventDefault();
       // Holding the keys down would otherwise send one write per repeat.
-      if (event.repeat || !latest.current.enabled) return;
-      void latest.current.save();
+      if (event.repeat || !enabled) return;
+      void save();
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
-  }, []);
+  }, [enabled, save]);
 }

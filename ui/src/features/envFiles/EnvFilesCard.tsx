@@ -1,35 +1,36 @@
-import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef } from "@/lib/types";
 import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
-import { useHandlers, usePageState } from "@/state/AppStateProvider";
+import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { selectedGroup } from "@/state/selectors";
+
+// One empty list for "no group selected", so the selection keeps its identity.
+const NO_FILES: EnvFileRef[] = [];
 
 /** The files of the selected project; the open one is highlighted. */
 export function EnvFilesCard() {
   const { t } = useTranslation();
-  const state = usePageState();
+  const files = usePageSelector((state) => selectedGroup(state)?.envFiles ?? NO_FILES);
+  const scanning = usePageSelector((state) => state.scanState === "scanning");
+  const selectedId = usePageSelector((state) => state.selectedFile?.id ?? null);
   const { openEnvFile } = useHandlers();
-  const files = selectedGroup(state)?.envFiles;
   return (
     <section aria-label={t("envFiles")} className="mt-6 mb-8 rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm">
       <div className="flex items-center gap-3">
         <SectionHeading>{t("envFiles")}</SectionHeading>
-        {state.scanState === "scanning" && <Badge variant="secondary">{t("scanning")}</Badge>}
+        {scanning && <Badge variant="secondary">{t("scanning")}</Badge>}
       </div>
-      <FileList files={files ?? NO_FILES} selectedId={state.selectedFile?.id ?? null} onOpen={openEnvFile} />
+      <FileList files={files} selectedId={selectedId} onOpen={openEnvFile} />
     </section>
   );
 }
 
-const NO_FILES: EnvFileRef[] = [];
-
 type FileListProps = { files: EnvFileRef[]; selectedId: string | null; onOpen: (file: EnvFileRef) => unknown };
 
-const FileList = memo(function FileList({ files, selectedId, onOpen }: FileListProps) {
+function FileList({ files, selectedId, onOpen }: FileListProps) {
   if (files.length === 0) return null;
   return (
     <ul className="mt-4 flex flex-col gap-2">
@@ -54,4 +55,4 @@ const FileList = memo(function FileList({ files, selectedId, onOpen }: FileListP
       })}
     </ul>
   );
-});
+}

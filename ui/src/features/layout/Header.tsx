@@ -3,11 +3,12 @@ import { AppIcon } from "@/components/AppIcon";
 import { Button } from "@/components/ui/button";
 import { FolderButton } from "@/features/layout/FolderButton";
 import { SettingsButton } from "@/features/layout/SettingsButton";
-import { useHandlers, usePageState } from "@/state/AppStateProvider";
+import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 export function Header() {
   const { t } = useTranslation();
-  const { scanState, rootPath } = usePageState();
+  const scanning = usePageSelector((state) => state.scanState === "scanning");
+  const rootPath = usePageSelector((state) => state.rootPath);
   const { stopScan } = useHandlers();
   return (
     <header className="flex h-[84px] shrink-0 items-center justify-between gap-6 border-b border-border px-6 py-4">
@@ -19,7 +20,7 @@ export function Header() {
         </div>
       </div>
       <div className="flex min-w-0 items-center gap-3">
-        {scanState === "scanning" ? (
+        {scanning ? (
           <Button variant="outline" onClick={() => void stopScan()}>
             {t("cancelScan")}
           </Button>

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { act, fireEvent } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
-import { group, renderPage, screen, within } from "@/features/pageHarness";
+import { group, renderPage, screen, within } from "@/test/pageHarness";
 import { fileRef } from "@/test/fixtures";
 
 const FILES = {

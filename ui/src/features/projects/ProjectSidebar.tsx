@@ -1,14 +1,14 @@
-import { memo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { ProjectGroup } from "@/lib/types";
-import { useHandlers, usePageState } from "@/state/AppStateProvider";
+import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 export function ProjectSidebar() {
   const { t } = useTranslation();
-  const { groups, selectedGroupId } = usePageState();
+  const groups = usePageSelector((state) => state.groups);
+  const selectedGroupId = usePageSelector((state) => state.selectedGroupId);
   const { selectGroup } = useHandlers();
   return (
     <aside
@@ -30,8 +30,7 @@ type ProjectListProps = {
   onSelect: (group: ProjectGroup) => unknown;
 };
 
-// Memoised: the editor changes the page state at every keystroke, the groups do not.
-const ProjectList = memo(function ProjectList({ groups, selectedGroupId, onSelect }: ProjectListProps) {
+function ProjectList({ groups, selectedGroupId, onSelect }: ProjectListProps) {
   return (
     <ul className="mt-4 flex flex-col gap-2">
       {groups.map((group) => {
@@ -52,4 +51,4 @@ const ProjectList = memo(function ProjectList({ groups, selectedGroupId, onSelec
       })}
     </ul>
   );
-});
+}

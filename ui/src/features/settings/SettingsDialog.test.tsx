@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { renderPage, renderWithFile, screen, within } from "@/features/pageHarness";
+import { renderPage, renderWithFile, screen, within } from "@/test/pageHarness";
 import { LAST_ROOT_KEY, LANGUAGE_KEY } from "@/lib/storage";
 
 async function openSettings(page: { user: { click: (el: Element) => Promise<void> } }) {
@@ -27,6 +27,7 @@ describe("settings dialog", () => {
   test("choosing German by keyboard switches every text at once and keeps the dialog open", async () => {
     const page = renderPage();
     const dialog = await openSettings(page);
+    expect(document.documentElement.lang).toBe("en");
     const select = dialog.getByRole("combobox", { name: "Language" });
     select.focus();
     await page.user.keyboard("{Enter}");
@@ -43,8 +44,8 @@ describe("settings dialog", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(dialog.getByRole("heading", { name: "Einstellungen" })).toBeInTheDocument();
     expect(dialog.getByRole("combobox", { name: "Sprache" })).toHaveTextContent("Deutsch");
-    // The close control keeps its fixed spoken label in every language.
-    expect(dialog.getByRole("button", { name: "Close" })).toBeInTheDocument();
+    expect(dialog.getByRole("button", { name: "Schliessen" })).toHaveAttribute("title", "Schliessen");
+    expect(document.documentElement.lang).toBe("de");
 
     await page.user.click(dialog.getByRole("combobox", { name: "Sprache" }));
     expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([

@@ -5,7 +5,7 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { currentLanguage, isLanguageCode, LANGUAGES, switchLanguage } from "@/lib/i18n";
-import { useHandlers, usePageDispatch, usePageState, useSettingsOpen } from "@/state/AppStateProvider";
+import { useHandlers, usePageDispatch, usePageSelector, useSettingsOpen } from "@/state/AppStateProvider";
 
 const SWITCH_ROW = "justify-between gap-3 rounded-md border border-border px-3 py-2";
 
@@ -13,7 +13,8 @@ const SWITCH_ROW = "justify-between gap-3 rounded-md border border-border px-3 p
 export function SettingsDialog() {
   const { t } = useTranslation();
   const [open, setOpen] = useSettingsOpen();
-  const { maskValues, createBackup } = usePageState();
+  const maskValues = usePageSelector((state) => state.maskValues);
+  const createBackup = usePageSelector((state) => state.createBackup);
   const dispatch = usePageDispatch();
   const { clearSavedFolder } = useHandlers();
   const languageLabelId = useId();
@@ -22,7 +23,7 @@ export function SettingsDialog() {
 
   return (
     <Dialog open={open} onOpenChange={setOpen}>
-      <DialogContent>
+      <DialogContent closeLabel={t("close")}>
         <DialogHeader>
           <DialogTitle>{t("settingsTitle")}</DialogTitle>
           <DialogDescription>{t("settingsDescription")}</DialogDescription>

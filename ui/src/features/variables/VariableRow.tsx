@@ -1,5 +1,6 @@
 import { memo, useLayoutEffect, useRef, type CSSProperties } from "react";
 import { Trash2 } from "lucide-react";
+import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import type { KvLine } from "@/lib/types";
@@ -9,15 +10,28 @@ export type RowActions = {
   rename: (line: KvLine, text: string) => void;
   setValue: (key: string, value: string) => void;
   remove: (key: string) => void;
+  /** The row took the focus it was asked for; the request can go. */
+  focused: () => void;
 };
 
-type VariableRowProps = { line: KvLine; masked: boolean; actions: RowActions; style?: CSSProperties };
+/** Asks one row to move focus to its key field; a new record for every ask. */
+export type FocusRequest = { index: number };
+
+type VariableRowProps = {
+  line: KvLine;
+  masked: boolean;
+  actions: RowActions;
+  /** Set only on the row asked to take the focus. */
+  focusRequest?: FocusRequest | null;
+  style?: CSSProperties;
+};
 
 export const ROW_HEIGHT = 36;
 export const ROW_GAP = 8;
 
 /** One `kv` line: key field, value field (hidden while masked), remove button. */
-export const VariableRow = memo(function VariableRow({ line, masked, actions, style }: VariableRowProps) {
+export const VariableRow = memo(function VariableRow({ line, masked, actions, focusRequest, style }: VariableRowProps) {
+  const { t } = useTranslation();
   const keyInput = useRef<HTMLInputElement>(null);
   const caretAfterRename = useRef<number | null>(null);
 
@@ -32,12 +46,20 @@ export const VariableRow = memo(function VariableRow({ line, masked, actions, st
     }
   }, [line.key]);
 
-  const removeLabel = `Remove ${line.key}`;
+  // Asked once: the request is dropped as soon as it is served, so a row that
+  // a long list draws anew while scrolling does not take the focus again.
+  useLayoutEffect(() => {
+    if (!focusRequest || !keyInput.current) return;
+    keyInput.current.focus();
+    actions.focused();
+  }, [focusRequest, actions]);
+
+  const removeLabel = t("removeLabel", { key: line.key });
   return (
     <div className="grid grid-cols-[1fr_2fr_auto] items-center gap-3" style={style}>
       <Input
         ref={keyInput}
-        aria-label="Key"
+        aria-label={t("keyLabel")}
         value={line.key}
         spellCheck={false}
         autoComplete="off"
@@ -48,7 +70,7 @@ export const VariableRow = memo(function VariableRow({ line, masked, actions, st
         }}
       />
       <Input
-        aria-label={`Value of ${line.key}`}
+        aria-label={t("valueLabel", { key: line.key })}
         type={masked ? "password" : "text"}
         value={line.value}
         spellCheck={false}

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from "vitest";
 import { fireEvent } from "@testing-library/react";
-import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/features/pageHarness";
+import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/test/pageHarness";
 
 const ENV = "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\n# tail\n";
 
@@ -81,15 +81,50 @@ describe("edits", () => {
     expect(keyFields().map((field) => field.value)).toEqual(["mongodb_url", "API_URL"]);
   });
 
-  test("Add variable inserts NEW_KEY after the last variable, once", async () => {
+  test("Add variable inserts NEW_KEY after the last variable; a second click only goes back to that row", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     const add = screen.getByRole("button", { name: "Add variable" });
     await user.click(add);
-    await user.click(add);
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST", "NEW_KEY"]);
+    // What the user types into the new row survives the next click.
+    await user.type(screen.getByLabelText("Value of NEW_KEY"), "{Control>}a{/Control}typed");
+    await user.click(add);
+    expect(document.activeElement).toBe(keyFields()[4]);
+    expect(keyFields()).toHaveLength(5);
     expect(await rawTextAfterTab(user)).toBe(
-      "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\nNEW_KEY=value\n# tail\n",
+      "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\nNEW_KEY=typed\n# tail\n",
     );
+  });
+
+  test("a second Add variable takes the user to NEW_KEY also in a long list, and not past the filter", async () => {
+    // jsdom lays nothing out and cannot scroll: a viewport-sized client
+    // height, a tall content, and a scrollTo that scrolls as a browser does
+    // (the scroll event comes after the call).
+    const height = vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(600);
+    const contentHeight = vi.spyOn(Element.prototype, "scrollHeight", "get").mockReturnValue(100_000);
+    const proto = Element.prototype as unknown as { scrollTo?: (options: ScrollToOptions) => void };
+    proto.scrollTo = function (this: Element, options: ScrollToOptions) {
+      this.scrollTop = options.top ?? this.scrollTop;
+      setTimeout(() => this.dispatchEvent(new Event("scroll")));
+    };
+    const keys = Array.from({ length: 1000 }, (_, i) => `KEY_${i}=v${i}`);
+    const text = [...keys.slice(0, 500), "NEW_KEY=mine", ...keys.slice(500)].join("\n");
+    const { user } = await renderWithFile({ "/p/a/.env": text }, "KEY_0");
+    expect(screen.queryByLabelText("Value of NEW_KEY")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Add variable" }));
+    const key = await screen.findByDisplayValue("NEW_KEY");
+    expect(document.activeElement).toBe(key);
+    expect(screen.getByLabelText("Value of NEW_KEY")).toHaveValue("mine");
+
+    // Filtered out, the row cannot take the focus; the click still adds nothing.
+    await user.type(screen.getByRole("searchbox", { name: "Search by key" }), "KEY_99");
+    await user.click(screen.getByRole("button", { name: "Add variable" }));
+    expect(keyFields().map((field) => field.value)).not.toContain("NEW_KEY");
+    await user.click(screen.getByRole("tab", { name: "Diff" }));
+    expect(screen.getByText("No changes yet.")).toBeInTheDocument();
+    height.mockRestore();
+    contentHeight.mockRestore();
+    delete proto.scrollTo;
   });
 });
 

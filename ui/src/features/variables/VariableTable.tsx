@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Plus } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useVirtualizer } from "@tanstack/react-virtual";
@@ -6,48 +6,70 @@ import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useScrollParent } from "@/components/ui/scroll-area";
 import { removeVariable, upsertVariable } from "@/lib/lineModel";
-import type { EnvLine, KvLine } from "@/lib/types";
+import type { KvLine } from "@/lib/types";
 import { normalizeKey, renameLine } from "@/features/variables/renameKey";
-import { ROW_GAP, ROW_HEIGHT, VariableRow, type RowActions } from "@/features/variables/VariableRow";
-import { useHandlers, usePageDispatch, usePageState } from "@/state/AppStateProvider";
+import {
+  ROW_GAP,
+  ROW_HEIGHT,
+  VariableRow,
+  type FocusRequest,
+  type RowActions,
+} from "@/features/variables/VariableRow";
+import { useHandlers, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { visibleRows } from "@/state/selectors";
 
 // Up to this many rows everything is drawn; beyond it only the rows in view
 // (plus a margin) exist, so typing stays quick in very long files.
 export const WINDOWING_THRESHOLD = 200;
 
+export const NEW_KEY = "NEW_KEY";
+export const NEW_VALUE = "value";
+
 /** The table tab: search and "Add variable" above one row per visible `kv` line. */
 export function VariableTable() {
   const { t } = useTranslation();
-  const state = usePageState();
+  const document = usePageSelector((state) => state.document);
+  const searchKey = usePageSelector((state) => state.searchKey);
+  const maskValues = usePageSelector((state) => state.maskValues);
+  const readState = usePageStateReader();
   const dispatch = usePageDispatch();
   const { applyLines } = useHandlers();
-  const { document, searchKey, maskValues } = state;
-  // The rows depend on these two fields only.
-  const rows = useMemo(() => visibleRows(state), [document, searchKey]);
+  const rows = useMemo(() => visibleRows(document, searchKey), [document, searchKey]);
+  const [focusRequest, setFocusRequest] = useState<FocusRequest | null>(null);
 
-  // Row callbacks read the newest lines through a ref so they keep one identity
-  // and the memoised rows that did not change are not drawn again.
-  const lines = useRef<readonly EnvLine[]>([]);
-  useLayoutEffect(() => {
-    lines.current = document?.lines ?? [];
-  });
-  const actions = useMemo<RowActions>(
-    () => ({
+  // Row callbacks read the newest lines when they run, so they keep one
+  // identity and the memoised rows that did not change are not drawn again.
+  const actions = useMemo<RowActions>(() => {
+    const currentLines = () => readState().document?.lines ?? [];
+    return {
       rename: (line, text) => {
         const key = normalizeKey(text);
         if (key === null) {
           dispatch({ type: "patch", patch: { statusMessage: t("keyCannotBeEmpty") } });
           return;
         }
-        applyLines(renameLine(lines.current, line, key));
+        applyLines(renameLine(currentLines(), line, key));
       },
-      setValue: (key, value) => applyLines(upsertVariable(lines.current, key, value)),
-      remove: (key) => applyLines(removeVariable(lines.current, key)),
-    }),
-    [applyLines, dispatch, t],
-  );
+      setValue: (key, value) => applyLines(upsertVariable(currentLines(), key, value)),
+      remove: (key) => applyLines(removeVariable(currentLines(), key)),
+      focused: () => setFocusRequest(null),
+    };
+  }, [readState, applyLines, dispatch, t]);
 
+  // A second click must not reset what the user typed into the row the first
+  // one added: with NEW_KEY present it only takes the user to that row (when
+  // the filter shows it) and changes nothing.
+  const addVariable = useCallback(() => {
+    const lines = readState().document?.lines ?? [];
+    if (!lines.some((line) => line.kind === "kv" && line.key === NEW_KEY)) {
+      applyLines(upsertVariable(lines, NEW_KEY, NEW_VALUE));
+      return;
+    }
+    const index = rows.findIndex((line) => line.key === NEW_KEY);
+    if (index >= 0) setFocusRequest({ index });
+  }, [readState, applyLines, rows]);
+
+  const list = { rows, masked: maskValues, actions, focusRequest };
   return (
     <div>
       <div className="flex items-center justify-between gap-3">
@@ -60,46 +82,56 @@ export function VariableTable() {
           className="max-w-sm"
           onChange={(event) => dispatch({ type: "patch", patch: { searchKey: event.target.value } })}
         />
-        <Button
-          variant="outline"
-          disabled={document === null}
-          onClick={() => applyLines(upsertVariable(lines.current, "NEW_KEY", "value"))}
-        >
+        <Button variant="outline" disabled={document === null} onClick={addVariable}>
           <Plus aria-hidden="true" />
           {t("addVariable")}
         </Button>
       </div>
-      {rows.length > WINDOWING_THRESHOLD ? (
-        <WindowedRows rows={rows} masked={maskValues} actions={actions} />
-      ) : (
-        rows.length > 0 && (
-          <div className="mt-3 flex flex-col gap-2">
-            {rows.map((line, index) => (
-              <VariableRow key={index} line={line} masked={maskValues} actions={actions} />
-            ))}
-          </div>
-        )
-      )}
+      {rows.length > WINDOWING_THRESHOLD ? <WindowedRows {...list} /> : rows.length > 0 && <AllRows {...list} />}
     </div>
   );
 }
 
-type RowsProps = { rows: KvLine[]; masked: boolean; actions: RowActions };
+type RowsProps = { rows: KvLine[]; masked: boolean; actions: RowActions; focusRequest: FocusRequest | null };
+
+function AllRows({ rows, masked, actions, focusRequest }: RowsProps) {
+  return (
+    <div className="mt-3 flex flex-col gap-2">
+      {rows.map((line, index) => (
+        <VariableRow
+          key={index}
+          line={line}
+          masked={masked}
+          actions={actions}
+          focusRequest={focusRequest?.index === index ? focusRequest : null}
+        />
+      ))}
+    </div>
+  );
+}
 
 /** Draws only the rows inside the main area's viewport, at their full-list positions. */
-function WindowedRows({ rows, masked, actions }: RowsProps) {
+function WindowedRows({ rows, masked, actions, focusRequest }: RowsProps) {
   const scrollParent = useScrollParent();
   const list = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
 
   // Where the list starts inside the scrolling area moves when the content
-  // above it changes (banner, file list); measure after every draw.
+  // above it changes size (banner, file list, a narrower window): measure
+  // whenever the scrolling content is resized. The observer reports once at
+  // the start, which gives the first measure.
   useLayoutEffect(() => {
-    if (!list.current || !scrollParent) return;
-    const top =
-      list.current.getBoundingClientRect().top - scrollParent.getBoundingClientRect().top + scrollParent.scrollTop;
-    if (Math.abs(top - offset) >= 1) setOffset(top);
-  });
+    const element = list.current;
+    const content = scrollParent?.firstElementChild;
+    if (!element || !scrollParent || !content || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => {
+      const top =
+        element.getBoundingClientRect().top - scrollParent.getBoundingClientRect().top + scrollParent.scrollTop;
+      setOffset((previous) => (Math.abs(top - previous) >= 1 ? top : previous));
+    });
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, [scrollParent]);
 
   const virtualizer = useVirtualizer({
     count: rows.length,
@@ -110,6 +142,11 @@ function WindowedRows({ rows, masked, actions }: RowsProps) {
     scrollMargin: offset,
   });
 
+  // A row asked to take the focus may lie outside the drawn window: bring it in.
+  useEffect(() => {
+    if (focusRequest) virtualizer.scrollToIndex(focusRequest.index);
+  }, [focusRequest, virtualizer]);
+
   return (
     <div ref={list} className="relative mt-3" style={{ height: virtualizer.getTotalSize() }}>
       {virtualizer.getVirtualItems().map((item) => (
@@ -118,6 +155,7 @@ function WindowedRows({ rows, masked, actions }: RowsProps) {
           line={rows[item.index]!}
           masked={masked}
           actions={actions}
+          focusRequest={focusRequest?.index === item.index ? focusRequest : null}
           style={{
             position: "absolute",
             top: 0,

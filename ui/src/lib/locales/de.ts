@@ -57,4 +57,10 @@ export const de: TranslationTable = {
   diffUpdated: "aktualisiert",
   diffRemoved: "entfernt",
   close: "Schliessen",
+  keyLabel: "Schlussel",
+  valueLabel: "Wert von {{key}}",
+  removeLabel: "{{key}} entfernen",
+  appIconLabel: "tessary-Symbol",
+  closeToast: "Benachrichtigung schliessen",
+  notifications: "Benachrichtigungen",
 };

@@ -55,6 +55,14 @@ export const en = {
   diffUpdated: "updated",
   diffRemoved: "removed",
   close: "Close",
+  // Spoken names (and tooltips) of controls and regions that show no text of
+  // their own, for screen readers and for tests that find controls by name.
+  keyLabel: "Key",
+  valueLabel: "Value of {{key}}",
+  removeLabel: "Remove {{key}}",
+  appIconLabel: "tessary icon",
+  closeToast: "Close toast",
+  notifications: "Notifications",
 };
 
 export type TranslationKey = keyof typeof en;

@@ -57,4 +57,10 @@ export const es: TranslationTable = {
   diffUpdated: "actualizado",
   diffRemoved: "eliminado",
   close: "Cerrar",
+  keyLabel: "Clave",
+  valueLabel: "Valor de {{key}}",
+  removeLabel: "Eliminar {{key}}",
+  appIconLabel: "icono de tessary",
+  closeToast: "Cerrar notificacion",
+  notifications: "Notificaciones",
 };

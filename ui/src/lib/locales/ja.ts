@@ -58,4 +58,10 @@ export const ja: TranslationTable = {
   diffUpdated: "更新",
   diffRemoved: "削除",
   close: "閉じる",
+  keyLabel: "キー",
+  valueLabel: "{{key}} の値",
+  removeLabel: "{{key}} を削除",
+  appIconLabel: "tessary アイコン",
+  closeToast: "通知を閉じる",
+  notifications: "通知",
 };

@@ -57,4 +57,10 @@ export const ptBR: TranslationTable = {
   diffUpdated: "atualizado",
   diffRemoved: "removido",
   close: "Fechar",
+  keyLabel: "Chave",
+  valueLabel: "Valor de {{key}}",
+  removeLabel: "Remover {{key}}",
+  appIconLabel: "icone do tessary",
+  closeToast: "Fechar notificacao",
+  notifications: "Notificacoes",
 };

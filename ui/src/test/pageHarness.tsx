@@ -5,9 +5,9 @@ import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach } from "vitest";
 import { App } from "@/App";
-import { i18n } from "@/lib/i18n";
+import { i18n, type LanguageCode } from "@/lib/i18n";
 import { parseRawText } from "@/lib/lineModel";
-import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
@@ -45,6 +45,8 @@ export type PageOptions = {
   groups?: ProjectGroup[];
   /** Seeded as the remembered folder, so the page scans it at start. */
   root?: string | null;
+  /** Seeded as the stored language, which the start-up restore applies. */
+  language?: LanguageCode;
   pickFolder?: string | null;
 };
 
@@ -101,7 +103,10 @@ export function renderPage(options: PageOptions = {}): Page {
     },
   });
   uninstall = installFakeBridge(bridge);
-  const storage = memoryStorage(options.root ? { [LAST_ROOT_KEY]: options.root } : {});
+  const storage = memoryStorage({
+    ...(options.root ? { [LAST_ROOT_KEY]: options.root } : {}),
+    ...(options.language ? { [LANGUAGE_KEY]: options.language } : {}),
+  });
   const user = userEvent.setup();
   render(
     <AppStateProvider storage={storage} notify={notify}>
@@ -116,18 +121,22 @@ export function renderPage(options: PageOptions = {}): Page {
 }
 
 /** Renders the page restoring folder "/p" and waits until `firstKey`'s row shows. */
-export async function renderWithFile(files: Record<string, string>, firstKey: string): Promise<Page> {
-  const page = renderPage({ files, root: "/p" });
+export async function renderWithFile(
+  files: Record<string, string>,
+  firstKey: string,
+  options: Pick<PageOptions, "language"> = {},
+): Promise<Page> {
+  const page = renderPage({ files, root: "/p", ...options });
   await screen.findAllByDisplayValue(firstKey);
   return page;
 }
 
-/** The value fields of the table, in row order (masked ones have no textbox role). */
+/** The value fields of the table (English names), in row order; masked ones have no textbox role. */
 export function valueFields(): HTMLInputElement[] {
   return [...document.querySelectorAll<HTMLInputElement>('input[aria-label^="Value of "]')];
 }
 
-/** The key fields of the table, in row order. */
+/** The key fields of the table (English names), in row order. */
 export function keyFields(): HTMLInputElement[] {
   return screen.queryAllByRole("textbox", { name: "Key" }) as HTMLInputElement[];
 }
