@@ -5,12 +5,20 @@
 #include <iostream>
 #include <span>
 
+#include <sys/prctl.h>
+
 #include "guard/app_state.h"
 #include "commands/dispatcher.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
+  // The process holds the contents of the user's env files: keep it out of
+  // core dumps and closed to debuggers of the same user, before any is read.
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    std::cerr << "tessary: fatal: cannot mark the process non-dumpable\n";
+    return 1;
+  }
   using namespace tessary;
   const auto command_line = shell::parse_command_line(std::span<const char* const>(argv + 1, argv + argc));
   if (!command_line) {
