@@ -2,6 +2,26 @@
 // The page's bridge to the core: window.__TESSARY_BRIDGE__ in the page's
 // world, a relay in an isolated world, and the native handlers "invoke" and
 // "pickFolder" that only the relay can reach.
+//
+// What guards the handlers, layer by layer:
+// - The isolated world. The handlers exist only in a script world whose one
+//   script is the relay, and WebKit injects the relay only into the top frame
+//   of the page's own origin. A document in any other frame or of any other
+//   origin finds no handler in its own world and cannot fire events on the
+//   page's window, even if it got into the view.
+// - Nothing else gets into the view: navigations to another origin, in the
+//   top frame or in a subframe, and new windows are refused
+//   (navigation_policy.h); the origin serves only the embedded page, under a
+//   content-security policy that admits scripts from the origin alone (no
+//   inline script, no eval) and no frames (page_server.h).
+// - A handler serves a message only while the view shows the page's origin
+//   (`serve`).
+// Scripts of the page's own document can fire the relay's events; they can
+// call window.__TESSARY_BRIDGE__ just as well, as the page's command client
+// must. No channel between the two halves could bar them, so none is tried:
+// the guard is the one above, on which documents and scripts run at all.
+//
+// Messages carry the user's secrets: nothing here logs their contents.
 
 #include <expected>
 #include <memory>
@@ -36,9 +56,8 @@ class Bridge {
                             gpointer self) noexcept;
   static gboolean on_pick_folder(WebKitUserContentManager* manager, JSCValue* message,
                                  WebKitScriptMessageReply* reply, gpointer self) noexcept;
-  // The one barrier between WebKit and the handlers: a message is served
-  // only while the window shows the app's own page, and whatever goes wrong
-  // still answers the call.
+  // Every message passes here: it is served only while the view shows the
+  // page's origin, and whatever goes wrong still answers the call.
   gboolean serve(JSCValue* message, WebKitScriptMessageReply* reply, Handler handle) noexcept;
   bool shows_app_page() const;
   // The message is the JSON text of one command for the dispatcher.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createPageBridge, installPageBridge } from "./pageBridge";
+import { REQUEST_EVENT, RESPONSE_EVENT } from "./protocol";
 import { installRelay, type NativeChannels } from "./relay";
 
 // The page half and the relay wired together over one event target, with the
@@ -85,6 +86,23 @@ describe("injected bridge", () => {
     const bridge = connect({ invoke: () => (calls++, reply(true, null)) });
     await expect(bridge.invoke({ cmd: "x", size: 10n } as never)).rejects.toBeInstanceOf(TypeError);
     expect(calls).toBe(0);
+  });
+
+  it.each([
+    ["an object, which does not cross script worlds", { id: 1, kind: "invoke", message: { cmd: "x" } }],
+    ["text that is not JSON", "{id:1"],
+    ["a request without an id", JSON.stringify({ kind: "invoke", message: { cmd: "x" } })],
+    ["a request with a fractional id", JSON.stringify({ id: 1.5, kind: "invoke", message: { cmd: "x" } })],
+  ])("relay ignores a request event carrying %s: nothing sent, nothing answered", async (_name, detail) => {
+    const target = new EventTarget();
+    let calls = 0;
+    installRelay(target, { invoke: () => (calls++, reply(true, null)), pickFolder: () => (calls++, reply(true, null)) });
+    const answers: unknown[] = [];
+    target.addEventListener(RESPONSE_EVENT, (event) => answers.push((event as CustomEvent).detail));
+    target.dispatchEvent(new CustomEvent(REQUEST_EVENT, { detail }));
+    await new Promise((done) => setTimeout(done, 0));
+    expect(calls).toBe(0);
+    expect(answers).toEqual([]);
   });
 
   it("defines the window's bridge once, beyond the reach of page scripts", () => {

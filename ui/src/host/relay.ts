@@ -2,6 +2,11 @@
 // native message handlers exist, and forwards the page's requests to them.
 // Replies go back to the page unparsed: they are JSON text from the native
 // side, spliced into the response next to the request's id.
+//
+// It serves whoever fires a request event in the page's own document: the
+// scripts there can call window.__TESSARY_BRIDGE__ anyway. Documents of other
+// frames or origins never reach it (see the shell's bridge.h). Message
+// contents are the user's secrets: nothing here logs them.
 
 import { REQUEST_EVENT, RESPONSE_EVENT, type NativeReply, type RelayRequest } from "./protocol";
 
