@@ -37,6 +37,21 @@ std::expected<std::string, std::string> string_arg(const BridgeMessage& message,
   return (*value)->get<std::string>();
 }
 
+std::expected<std::vector<std::string>, std::string> string_list_arg(const BridgeMessage& message,
+                                                                     std::string_view key) {
+  auto value = lookup(message, key);
+  if (!value) return std::unexpected(value.error());
+  const InputJson& list = **value;
+  if (!list.is_array()) return std::unexpected(invalid_args(message, key, invalid_type_text(list, "a sequence")));
+  std::vector<std::string> items;
+  items.reserve(list.size());
+  for (const auto& item : list) {
+    if (!item.is_string()) return std::unexpected(invalid_args(message, key, invalid_type_text(item, "a string")));
+    items.push_back(item.get<std::string>());
+  }
+  return items;
+}
+
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
                                                            std::string_view key) {
   auto value = lookup(message, key);

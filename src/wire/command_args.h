@@ -9,6 +9,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "wire/bridge_message.h"
 #include "wire/records.h"
@@ -21,6 +22,12 @@ std::string command_not_found_text(std::string_view name);
 // A string argument; a value of any other type (null included) is
 // "invalid type: <value>, expected a string".
 std::expected<std::string, std::string> string_arg(const BridgeMessage& message, std::string_view key);
+
+// An array of strings, in order. A value that is not an array is
+// "invalid type: <value>, expected a sequence"; the first element that is not
+// a string, "invalid type: <element>, expected a string".
+std::expected<std::vector<std::string>, std::string> string_list_arg(const BridgeMessage& message,
+                                                                     std::string_view key);
 
 // A WriteOptions argument (wire/write_options_decode.h).
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,

@@ -53,6 +53,9 @@ void to_json(Json& out, const ScanResult& result) {
   out["rootPath"] = result.root_path;
   out["groups"] = Json::array();
   for (const auto& group : result.groups) out["groups"].push_back(Json(group));
+  out["skipped"] = Json::array();
+  for (const auto& folder : result.skipped) out["skipped"].push_back(folder);
+  out["skippedCount"] = result.skipped_count;
 }
 
 void to_json(Json& out, const EnvDocument& document) {
@@ -60,6 +63,28 @@ void to_json(Json& out, const EnvDocument& document) {
   out["file"] = Json(document.file);
   out["lines"] = Json::array();
   for (const auto& line : document.lines) out["lines"].push_back(Json(line));
+}
+
+namespace {
+
+const char* git_state_name(GitState state) {
+  switch (state) {
+    case GitState::Tracked: return "tracked";
+    case GitState::Ignored: return "ignored";
+    case GitState::Untracked: return "untracked";
+    case GitState::None: return "none";
+    case GitState::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+void to_json(Json& out, const GitFileStatus& status) {
+  out = Json::object();
+  out["path"] = status.path;
+  out["state"] = git_state_name(status.state);
+  out["backupIgnored"] = status.backup_ignored ? Json(*status.backup_ignored) : Json(nullptr);
 }
 
 void to_json(Json& out, const AppError& error) {

@@ -21,9 +21,13 @@ using Json = nlohmann::ordered_json;
 void to_json(Json& out, const EnvLine& line);
 void to_json(Json& out, const EnvFileRef& file);
 void to_json(Json& out, const ProjectGroup& group);
-// `groups` is an array, empty when nothing was found.
+// `groups` and `skipped` are arrays, empty when there is nothing to list;
+// `skippedCount` is always written, 0 when nothing was skipped.
 void to_json(Json& out, const ScanResult& result);
 void to_json(Json& out, const EnvDocument& document);
+// {"path", "state", "backupIgnored"}; the state as "tracked", "ignored",
+// "untracked", "none" or "unknown"; backupIgnored null when absent.
+void to_json(Json& out, const GitFileStatus& status);
 // {"type": name}, plus "message" for IoError only.
 void to_json(Json& out, const AppError& error);
 

@@ -52,6 +52,10 @@ struct ProjectGroup {
 struct ScanResult {
   std::string root_path;  // canonical scanned root as text
   std::vector<ProjectGroup> groups;
+  // Folders that could not be read and were passed over: the first few in
+  // walk order (as text), and how many there were in all.
+  std::vector<std::string> skipped;
+  std::uint64_t skipped_count = 0;
   friend bool operator==(const ScanResult&, const ScanResult&) = default;
 };
 
@@ -64,6 +68,21 @@ struct EnvDocument {
 struct WriteOptions {
   bool create_backup = false;
   friend bool operator==(const WriteOptions&, const WriteOptions&) = default;
+};
+
+// Where git stands on one env file, as the innermost repository holding it
+// sees it: in its index, matched by its ignore rules, neither, no repository
+// at all, or a repository that could not be read.
+enum class GitState { Tracked, Ignored, Untracked, None, Unknown };
+
+// One answer record of git_status.
+struct GitFileStatus {
+  std::string path;  // the path exactly as the page sent it
+  GitState state = GitState::Unknown;
+  // Whether a backup of the file would be ignored by that repository;
+  // absent (null) when the state is None or Unknown.
+  std::optional<bool> backup_ignored;
+  friend bool operator==(const GitFileStatus&, const GitFileStatus&) = default;
 };
 
 }  // namespace tessary
