@@ -4,30 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <utility>
 
 namespace tessary {
 
-std::expected<UniqueFd, AppError> open_file(const std::string& path, int flags, unsigned mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(AppError::from_errno(errno));
-  return UniqueFd(fd);
-}
-
-std::expected<std::string, AppError> read_all(int fd) {
+std::expected<std::string, AppError> read_up_to(int fd, std::size_t limit) {
   struct stat st {};
   std::size_t capacity = 64 * 1024;
   // One byte past the reported size lets the common case end in one more
   // read that returns 0, without a second buffer growth.
   if (::fstat(fd, &st) == 0 && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
-  std::string bytes(capacity, '\0');
+  std::string bytes(std::min(capacity, limit), '\0');
   std::size_t used = 0;
-  while (true) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+  while (used < limit) {
+    if (used == bytes.size()) bytes.resize(bytes.size() > limit / 2 ? limit : bytes.size() * 2);
     const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -38,6 +31,10 @@ std::expected<std::string, AppError> read_all(int fd) {
   }
   bytes.resize(used);
   return bytes;
+}
+
+std::expected<std::string, AppError> read_all(int fd) {
+  return read_up_to(fd, std::numeric_limits<std::size_t>::max());
 }
 
 std::expected<void, AppError> write_all(int fd, std::string_view bytes) {
