@@ -10,6 +10,7 @@
 #include "commands/cancel_scan.h"
 #include "commands/reply_once.h"
 #include "commands/scan_workers.h"
+#include "gitinfo/git_status.h"
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"
 #include "wire/command_args.h"
@@ -19,15 +20,19 @@ namespace tessary {
 struct Dispatcher::Impl {
   explicit Impl(AppState& s) : state(s) {}
   AppState& state;
-  ScanWorkers scans;  // last member: joined before the rest goes away
+  // Last members: joined before the rest goes away.
+  ScanWorkers scans;
+  ScanWorkers git_lookups;
 };
 
 namespace {
 
-// What a command may use: the shared state, and the workers for scans.
+// What a command may use: the shared state, and the workers for scans and
+// git lookups.
 struct Context {
   AppState& state;
   ScanWorkers& scans;
+  ScanWorkers& git_lookups;
 };
 
 using SharedReply = std::shared_ptr<ReplyOnce>;
@@ -49,6 +54,21 @@ Answer internal_error_answer(const char* what) {
   return error_answer(AppError::io(std::string("internal error: ") + what));
 }
 
+// Runs `work` on a worker of `workers` and answers with its outcome; a
+// command that throws is answered as an internal IoError.
+template <class Work>
+void answer_from_worker(ScanWorkers& workers, const SharedReply& reply, Work work) {
+  workers.start([reply, work = std::move(work)]() mutable noexcept {
+    try {
+      reply->send(outcome_answer(work()));
+    } catch (const std::exception& e) {
+      reply->send(internal_error_answer(e.what()));
+    } catch (...) {
+      reply->send(internal_error_answer("unknown exception"));
+    }
+  });
+}
+
 // Each command decodes its arguments in table order; the first that fails
 // ends the call before the command runs.
 
@@ -56,15 +76,19 @@ void run_scan(Context& ctx, const BridgeMessage& message, const SharedReply& rep
   auto root_path = string_arg(message, "rootPath");
   if (!root_path) return reply->send(text_failure_answer(root_path.error()));
   AppState& state = ctx.state;
-  ctx.scans.start([&state, root = std::move(*root_path), reply]() noexcept {
-    try {
-      reply->send(outcome_answer(scan_env_files(state, root)));
-    } catch (const std::exception& e) {
-      reply->send(internal_error_answer(e.what()));
-    } catch (...) {
-      reply->send(internal_error_answer("unknown exception"));
-    }
-  });
+  answer_from_worker(ctx.scans, reply,
+                     [&state, root = std::move(*root_path)] { return scan_env_files(state, root); });
+}
+
+// On a worker, like a scan: it reads the index of every repository involved,
+// megabytes for a large one, and every ignore file on the way, which on a
+// cold disk can take far longer than the window may stay unresponsive.
+void run_git_status(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto paths = string_list_arg(message, "paths");
+  if (!paths) return reply->send(text_failure_answer(paths.error()));
+  AppState& state = ctx.state;
+  answer_from_worker(ctx.git_lookups, reply,
+                     [&state, paths = std::move(*paths)] { return git_status(state, paths); });
 }
 
 void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
@@ -88,11 +112,12 @@ void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedRepl
   reply->send(success_answer(Json(nullptr)));
 }
 
-constexpr std::array<std::pair<std::string_view, Command>, 4> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 5> kCommands{{
     {"scan_env_files", &run_scan},
     {"read_env_file", &run_read},
     {"write_env_file", &run_write},
     {"cancel_scan", &run_cancel},
+    {"git_status", &run_git_status},
 }};
 
 void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
@@ -116,7 +141,7 @@ void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
   SharedReply once;
   try {
     once = std::make_shared<ReplyOnce>(std::move(reply));
-    Context ctx{impl_->state, impl_->scans};
+    Context ctx{impl_->state, impl_->scans, impl_->git_lookups};
     handle(ctx, message, once);
   } catch (const std::exception& e) {
     if (once) once->send(internal_error_answer(e.what()));

@@ -24,15 +24,16 @@ using Reply = std::function<void(Answer)>;
 class Dispatcher {
  public:
   explicit Dispatcher(AppState& state);
-  // Asks running scans to stop and waits for them; their replies still run.
+  // Asks running scans to stop and waits for them and for running git
+  // lookups; their replies still run.
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // `message` is a JSON object: {"cmd": name, ...argument fields}. `reply` is
   // called exactly once: right away for reads, writes, cancels and bad
-  // messages; from a worker thread when a scan ends. Never throws: an
-  // exception inside a command is answered as an IoError.
+  // messages; from a worker thread when a scan or a git_status ends. Never
+  // throws: an exception inside a command is answered as an IoError.
   void dispatch(std::string_view message, Reply reply) noexcept;
 
  private:

@@ -1,0 +1,113 @@
+// git_status through the dispatcher: argument texts, the answer's JSON shape,
+// and the guard's error, as the hosts relay them.
+#include "commands/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "../gitinfo/git_fixture.h"
+#include "guard/fixture.h"
+#include "wire/json.h"
+
+namespace tessary {
+namespace {
+
+const bool kIsolated = git_test::install_isolated_git();
+
+struct Reached {
+  Answer answer;
+  std::thread::id thread;
+};
+
+// Dispatches one message and waits (bounded) for its one answer.
+Reached call(Dispatcher& dispatcher, const std::string& message) {
+  auto promise = std::make_shared<std::promise<Reached>>();
+  auto future = promise->get_future();
+  dispatcher.dispatch(message, [promise](Answer answer) {
+    promise->set_value(Reached{std::move(answer), std::this_thread::get_id()});
+  });
+  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "no answer to " << message;
+    return {};
+  }
+  return future.get();
+}
+
+std::string quoted(const std::string& text) { return json_text(Json(text)); }
+
+TEST(GitStatusCommand, BadPathsArgumentIsAnsweredWithItsText) {
+  AppState state;
+  Dispatcher dispatcher(state);
+  const std::string prefix = "invalid args `paths` for command `git_status`: ";
+  const struct {
+    std::string message;
+    std::string detail;
+  } cases[] = {
+      {R"({"cmd":"git_status"})", "command git_status missing required key paths"},
+      {R"({"cmd":"git_status","path":["/a/.env"]})", "command git_status missing required key paths"},
+      {R"({"cmd":"git_status","paths":"/a/.env"})", R"(invalid type: string "/a/.env", expected a sequence)"},
+      {R"({"cmd":"git_status","paths":null})", "invalid type: null, expected a sequence"},
+      {R"({"cmd":"git_status","paths":{"0":"/a/.env"}})", "invalid type: map, expected a sequence"},
+      {R"({"cmd":"git_status","paths":["/a/.env",7]})", "invalid type: integer `7`, expected a string"},
+      {R"({"cmd":"git_status","paths":[["/a/.env"]]})", "invalid type: sequence, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const Reached reached = call(dispatcher, c.message);
+    EXPECT_FALSE(reached.answer.ok) << c.message;
+    EXPECT_EQ(reached.answer.json, quoted(prefix + c.detail)) << c.message;
+  }
+}
+
+TEST(GitStatusCommand, AnswersRecordsInOrderFromAWorker) {
+  test::TempTree tree;
+  const std::string app = tree.dir("app");
+  git_test::git_init(app);
+  tree.file("app/.gitignore", ".env.local\n");
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string local = tree.file("app/.env.local", "A=1\n");
+  const std::string loose = tree.file("loose/.env", "A=1\n");
+  git_test::git(app, {"add", ".env"});
+  AppState state;
+  test::register_scan(state, tree.root(), {env, local, loose});
+  Dispatcher dispatcher(state);
+
+  const Reached reached =
+      call(dispatcher, R"({"cmd":"git_status","paths":[)" + quoted(local) + "," + quoted(loose) + "," +
+                           quoted(env) + "]}");
+  EXPECT_TRUE(reached.answer.ok) << reached.answer.json;
+  EXPECT_EQ(reached.answer.json,
+            "[{\"path\":" + quoted(local) + ",\"state\":\"ignored\",\"backupIgnored\":false}," +
+                "{\"path\":" + quoted(loose) + ",\"state\":\"none\",\"backupIgnored\":null}," +
+                "{\"path\":" + quoted(env) + ",\"state\":\"tracked\",\"backupIgnored\":false}]");
+  // Index reads can be slow: the calling (host's main) thread is not held up.
+  EXPECT_NE(reached.thread, std::this_thread::get_id());
+
+  const Reached none = call(dispatcher, R"({"cmd":"git_status","paths":[]})");
+  EXPECT_TRUE(none.answer.ok);
+  EXPECT_EQ(none.answer.json, "[]");
+}
+
+TEST(GitStatusCommand, GuardRefusalIsTheAnswer) {
+  test::TempTree tree;
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string other = tree.file("app/.env.other", "A=1\n");
+  AppState state;
+  Dispatcher dispatcher(state);
+  const std::string message = R"({"cmd":"git_status","paths":[)" + quoted(env) + "," + quoted(other) + "]}";
+
+  Reached reached = call(dispatcher, message);
+  EXPECT_FALSE(reached.answer.ok);
+  EXPECT_EQ(reached.answer.json, R"({"type":"InvalidRootPath"})");
+
+  test::register_scan(state, tree.root(), {env});
+  reached = call(dispatcher, message);
+  EXPECT_FALSE(reached.answer.ok);
+  EXPECT_EQ(reached.answer.json, R"({"type":"PathNotAllowed"})");
+}
+
+}  // namespace
+}  // namespace tessary
