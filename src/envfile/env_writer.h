@@ -3,22 +3,39 @@
 #include <string_view>
 
 #include "guard/app_state.h"
+#include "posix/folder_handle.h"
 #include "wire/app_error.h"
 #include "wire/records.h"
 
 namespace tessary {
 
-// The body of write_env_file: guard; when asked, a backup copy (bytes and
-// permission bits) at "." + name + ".backup-" + stamp, or at the first free
-// "-1", "-2", ... after it; the content into "." + name + ".tmp-" + stamp
-// with the target's permission bits; full flush; rename over `path`; flush of
-// the folder. Names are formed beside `path` exactly as sent. Nothing at the
-// backup or temp names is followed through a link.
-// Errors: the guard's own, unchanged, with nothing made; otherwise IoError
-// with the OS text. The target is untouched by every failure before the
-// rename; a failure to flush the folder after it is still reported, since the
-// save is then not known to survive a power cut.
+// The body of write_env_file: the guard, then write_guarded_env_file on the
+// canonical path it hands back. Errors: the guard's own, unchanged, with
+// nothing made; then write_guarded_env_file's.
 std::expected<void, AppError> write_env_file(AppState& state, std::string_view path,
                                              std::string_view content, const WriteOptions& options);
+
+// Replaces the content of the file at `canonical` (what ensure_allowed_path
+// handed back; a save through an alias writes the file it names and leaves
+// the alias a link), every step through open_guarded_file's handles:
+// 1. when asked, a backup of the old bytes at "." + name + ".backup-" +
+//    stamp, or at its first free "-1", "-2", ...;
+// 2. the content into a fresh "." + name + ".tmp-" + stamp (or its first
+//    free numbered name), flushed;
+// 3. rename over the target, then a flush of the folder.
+// Both files are created exclusively with mode 0600 and get the target's
+// access (copy_access) before their first byte; the name is the canonical
+// one, in the canonical folder. A failure removes the file being made, so a
+// failed save leaves no copy of the new content; a finished backup stays.
+// Errors, as IoError, in check order: open_guarded_file's (a link in any
+// component, "not a regular file"); create_fresh_file's (ELOOP's text when a
+// link was planted at one of the names); the OS text of the failing step;
+// ELOOP's when a link replaced the target before the rename. The target is
+// untouched by every failure before the rename; a failure to flush the
+// folder after it is still reported, since the save is then not known to
+// survive a power cut. Runs on the caller's thread; holds no lock.
+std::expected<void, AppError> write_guarded_env_file(std::string_view canonical, std::string_view content,
+                                                     const WriteOptions& options,
+                                                     NoLinkResolve how = NoLinkResolve::kernel);
 
 }  // namespace tessary

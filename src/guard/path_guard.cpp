@@ -1,6 +1,7 @@
 #include "guard/path_guard.h"
 
 #include <string>
+#include <utility>
 
 #include "posix/real_path.h"
 
@@ -12,7 +13,7 @@ bool is_within(std::string_view path, std::string_view root) {
   return root.ends_with('/') || path[root.size()] == '/';
 }
 
-std::expected<void, AppError> ensure_allowed_path(AppState& state, std::string_view path) {
+std::expected<std::string, AppError> ensure_allowed_path(AppState& state, std::string_view path) {
   // std::mutex cannot be left poisoned by a failed holder, so the
   // "lock unusable" outcomes cannot arise here.
   std::scoped_lock root_lock(state.scan_root.mutex);
@@ -27,7 +28,7 @@ std::expected<void, AppError> ensure_allowed_path(AppState& state, std::string_v
   if (!state.allowed_files.value.contains(*canonical)) {
     return std::unexpected(AppError::path_not_allowed());
   }
-  return {};
+  return std::move(*canonical);
 }
 
 }  // namespace tessary
