@@ -73,6 +73,19 @@ describe("editing a restored folder", () => {
     ]);
   });
 
+  it("a second Add variable keeps what was typed into the new row and goes back to its key field", async () => {
+    await openTab(app, "Table");
+    const value = await app.find("textbox", "Value of NEW_KEY");
+    await retype(value, "mine");
+    await (await app.find("button", "Add variable")).click();
+    assert.equal(await value.getAttribute("value"), "mine");
+    const focused = await app.driver.executeScript(
+      "const field = document.activeElement; return [field.getAttribute('aria-label'), field.value];",
+    );
+    assert.deepEqual(focused, ["Key", "NEW_KEY"]);
+    assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASSWORD", "NEW_KEY"]);
+  });
+
   it("edits in the raw tab reach the table and the diff; hidden values stay hidden in the diff", async () => {
     await openTab(app, "Raw");
     await typeAtEnd(await app.find("textbox", "Raw"), "FOO=bar");
@@ -95,7 +108,7 @@ describe("editing a restored folder", () => {
     await waitForStatus(app, "File saved.");
     assert.equal(
       readFileSync(apiEnv(), "utf8"),
-      "# api\nDB_HOST=db.internal\nDB_PASSWORD=hunter2\nNEW_KEY=value\nFOO=bar",
+      "# api\nDB_HOST=db.internal\nDB_PASSWORD=hunter2\nNEW_KEY=mine\nFOO=bar",
     );
     assert.deepEqual(readdirSync(join(root, "api")).sort(), [".env", ".env.local"]);
     assert.deepEqual(await diffEntries(app), []);

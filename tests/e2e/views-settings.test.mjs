@@ -22,6 +22,10 @@ async function chooseLanguage(app, comboName, typed) {
   await app.waitFor("the list to close", async () => (await app.query("option", /./)).length === 0);
 }
 
+async function documentLanguage(app) {
+  return app.driver.executeScript("return document.documentElement.lang;");
+}
+
 async function dialogTitle(app) {
   const dialog = await app.find("dialog", /./);
   return app.driver.executeScript("return arguments[0].querySelector('h2').textContent;", dialog);
@@ -47,17 +51,21 @@ describe("settings", () => {
     await dismissToasts(app);
     await (await app.find("button", "Settings")).click();
     assert.equal(await dialogTitle(app), "Settings");
+    assert.equal(await documentLanguage(app), "en");
     await chooseLanguage(app, "Language", "ja");
     assert.equal(await dialogTitle(app), "設定");
     await app.find("combobox", "言語");
     await app.findText("値を表示");
-    await app.find("button", "Close");
+    await app.find("button", "閉じる");
     assert.equal(await app.getStorage("tessary:language"), "ja");
+    assert.equal(await documentLanguage(app), "ja");
+    // For a person to look at: Japanese drawn with real glyphs, not boxes.
+    app.screenshot("settings-japanese");
 
     await app.driver.actions().sendKeys(Key.ESCAPE).perform();
     await app.waitFor("the dialog to close", async () => (await app.query("dialog", /./)).length === 0);
     await dismissToasts(app);
-    await retype(await app.find("textbox", "Value of MODE"), "prod");
+    await retype(await app.find("textbox", "MODE の値"), "prod");
     await (await app.find("button", "保存")).click();
     await waitForStatus(app, "ファイルを保存しました。");
     assert.equal(await toastDescription(app, "ファイルを保存しました"), "追加: 0, 更新: 1, 削除: 0。");
@@ -74,6 +82,7 @@ describe("settings", () => {
     await app.findText("Du kannst die Sprache jederzeit andern.");
     await app.restart();
     await app.find("button", "Einstellungen");
+    assert.equal(await documentLanguage(app), "de");
     await waitForStatus(app, "Loaded .env");
     await app.findText(root);
   });
