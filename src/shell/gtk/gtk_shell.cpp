@@ -10,6 +10,7 @@
 #include "shell/app_config.h"
 #include "shell/gtk/automation.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/close_guard.h"
 #include "shell/gtk/folder_picker.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_scheme.h"
@@ -128,8 +129,10 @@ class GtkShell final : public Shell {
     gtk_window_set_decorated(GTK_WINDOW(window_), kMainWindow.decorated);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "destroy", G_CALLBACK(on_window_destroyed), this);
-    // window.close() from the page, or the end of an automation session.
+    // window.close() from the page, the end of an automation session, or a
+    // close request the page let through.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+    guard_window_close(GTK_WINDOW(window_), view_, options_.automation);
 
     picker_ = std::make_unique<FolderPicker>(GTK_WINDOW(window_));
     auto bridge = Bridge::install(view_, dispatcher_, *picker_);

@@ -1,0 +1,48 @@
+#include "shell/gtk/close_guard.h"
+
+namespace tessary::shell::gtk {
+namespace {
+
+enum Response { kDiscard = 1, kCancel = 2 };
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer view) {
+  // The view emits "close" when the page lets it go; the window stays until then.
+  webkit_web_view_try_close(WEBKIT_WEB_VIEW(view));
+  return TRUE;
+}
+
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    return FALSE;  // alerts and the like: WebKit's own handling
+  }
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  const bool discard = ask_discard_changes(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  webkit_script_dialog_confirm_set_confirmed(dialog, discard ? TRUE : FALSE);
+  return TRUE;
+}
+
+}  // namespace
+
+bool ask_discard_changes(GtkWindow* parent) {
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Discard unsaved changes?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Your changes have not been saved. Closing the window discards them.");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Discard", kDiscard);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", kCancel);
+  // Enter and Escape both keep the edits: only a deliberate choice loses them.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), kCancel);
+  gtk_style_context_add_class(
+      gtk_widget_get_style_context(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), kDiscard)),
+      "destructive-action");
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == kDiscard;
+}
+
+void guard_window_close(GtkWindow* window, WebKitWebView* view, bool automation) {
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), view);
+  if (!automation) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+}
+
+}  // namespace tessary::shell::gtk
