@@ -10,7 +10,7 @@ namespace tessary {
 std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_view root_path) {
   state.cancel_requested.store(false, std::memory_order_release);
   if (root_path.empty()) return std::unexpected(AppError::io("No such file or directory (os error 2)"));
-  return ScanResult{std::string(root_path), {}};
+  return ScanResult{std::string(root_path), {}, {}, 0};
 }
 
 std::expected<EnvDocument, AppError> read_env_file(AppState&, std::string_view path) {

@@ -25,7 +25,9 @@ TEST(RecordJson, WritesKeysInWireOrder) {
       {Json(sample_file()),
        R"({"id":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","absolutePath":"/p/app/.env",)"
        R"("fileName":".env","folderPath":"/p/app","size":12,"modifiedAt":1700000000123})"},
-      {Json(ScanResult{"/p", {}}), R"({"rootPath":"/p","groups":[]})"},
+      {Json(ScanResult{"/p", {}, {}, 0}), R"({"rootPath":"/p","groups":[],"skipped":[],"skippedCount":0})"},
+      {Json(ScanResult{"/p", {}, {"/p/a", "/p/b"}, 31}),
+       R"({"rootPath":"/p","groups":[],"skipped":["/p/a","/p/b"],"skippedCount":31})"},
       {Json(ProjectGroup{"g", "app", "/p/app", {}}), R"({"id":"g","name":"app","rootPath":"/p/app","envFiles":[]})"},
       {Json(AppError::invalid_root_path()), R"({"type":"InvalidRootPath"})"},
       {Json(AppError::path_not_allowed()), R"({"type":"PathNotAllowed"})"},
@@ -38,7 +40,7 @@ TEST(RecordJson, WritesKeysInWireOrder) {
 }
 
 TEST(RecordJson, ContainersNest) {
-  const ScanResult result{"/p", {ProjectGroup{"g", "app", "/p/app", {sample_file(), sample_file()}}}};
+  const ScanResult result{"/p", {ProjectGroup{"g", "app", "/p/app", {sample_file(), sample_file()}}}, {}, 0};
   const Json json(result);
   ASSERT_EQ(json["groups"].size(), 1u);
   EXPECT_EQ(json["groups"][0]["envFiles"].size(), 2u);
