@@ -121,31 +121,40 @@ TEST_F(WriteEnvFile, BackupNeverOverwritesAnEarlierOne) {
   EXPECT_EQ(made, 1);
 }
 
-TEST_F(WriteEnvFile, ReusesALeftoverTemporaryFileOfTheSameSecond) {
+TEST_F(WriteEnvFile, StepsOverLeftoverTemporaryFilesWithoutOpeningThem) {
+  // Leftovers of earlier saves (or files planted by someone who can write to
+  // the folder) at every name a save made now could pick first.
+  std::vector<std::string> leftovers;
   for (const auto& stamp : stamps_from_now()) {
-    tree.file("app/..env.tmp-" + stamp, std::string(1000, 'j'), 0666);
+    for (const std::string suffix : {"", "-1"}) {
+      leftovers.push_back(tree.file("app/..env.tmp-" + stamp + suffix, "leftover " + stamp + suffix, 0666));
+    }
   }
+  const auto names_before = names_in(folder());
   ASSERT_EQ(outcome(write_env_file(state, env, "A=1\n", kNoBackup)), "ok");
   EXPECT_EQ(read_bytes(env), "A=1\n");
   EXPECT_EQ(mode_of(env), 0640u);
-  EXPECT_EQ(names_in(folder()).size(), 4u);  // one leftover became the target
+  EXPECT_EQ(names_in(folder()), names_before);  // the temporary file became the target
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(read_bytes(leftover), "leftover " + leftover.substr(leftover.find(".tmp-") + 5)) << leftover;
+    EXPECT_EQ(mode_of(leftover), 0666u) << leftover;
+  }
 }
 
 TEST_F(WriteEnvFile, NeverWritesThroughSomethingPlantedAtItsNames) {
   TempTree elsewhere;
   const std::string victim = elsewhere.file("victim", "precious");
+  constexpr auto kLoop = "IoError: Too many levels of symbolic links (os error 40)";
   struct Case {
     std::string name;  // what is planted, as a prefix of "<prefix><stamp>"
     std::string kind;
     WriteOptions options;
-    std::string error;
+    std::string outcome;  // a link stops the save; anything else is stepped over
   } const cases[] = {
-      {"..env.tmp-", "symlink", kNoBackup, "IoError: Too many levels of symbolic links (os error 40)"},
-      {"..env.tmp-", "dangling", kNoBackup, "IoError: Too many levels of symbolic links (os error 40)"},
-      {"..env.tmp-", "hardlink", kNoBackup, "IoError: File exists (os error 17)"},
-      {"..env.tmp-", "fifo", kNoBackup, "IoError: No such device or address (os error 6)"},
-      {"..env.backup-", "symlink", kBackup, "IoError: Too many levels of symbolic links (os error 40)"},
-      {"..env.backup-", "dangling", kBackup, "IoError: Too many levels of symbolic links (os error 40)"},
+      {"..env.tmp-", "symlink", kNoBackup, kLoop},     {"..env.tmp-", "dangling", kNoBackup, kLoop},
+      {"..env.tmp-", "hardlink", kNoBackup, "ok"},     {"..env.tmp-", "fifo", kNoBackup, "ok"},
+      {"..env.backup-", "symlink", kBackup, kLoop},    {"..env.backup-", "dangling", kBackup, kLoop},
+      {"..env.backup-", "hardlink", kBackup, "ok"},    {"..env.backup-", "fifo", kBackup, "ok"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.kind);
@@ -163,12 +172,28 @@ TEST_F(WriteEnvFile, NeverWritesThroughSomethingPlantedAtItsNames) {
     }
     const auto names_before = names_in(folder());
 
-    EXPECT_EQ(outcome(write_env_file(state, env, "EVIL=1\n", c.options)), c.error);
+    EXPECT_EQ(outcome(write_env_file(state, env, "NEW=1\n", c.options)), c.outcome);
     EXPECT_EQ(read_bytes(victim), "precious");
     EXPECT_EQ(::access(missing.c_str(), F_OK), -1);
-    EXPECT_EQ(read_bytes(env), "OLD=1\n");
-    EXPECT_EQ(names_in(folder()), names_before);  // neither a temp file nor a backup made
-    for (const auto& at : planted) ::unlink(at.c_str());
+    const bool saved = c.outcome == "ok";
+    EXPECT_EQ(read_bytes(env), saved ? "NEW=1\n" : "OLD=1\n");
+    auto names_after = names_in(folder());
+    for (const auto& at : planted) {
+      EXPECT_TRUE(names_after.erase(at.substr(folder().size() + 1))) << "planted " << at << " is gone";
+      ::unlink(at.c_str());
+    }
+    // No temporary file is left, and a backup was made exactly when the save
+    // went through with one asked for.
+    std::set<std::string> expected = {".env"};
+    for (const auto& name : names_after) {
+      if (saved && c.options.create_backup && name.starts_with("..env.backup-")) expected.insert(name);
+    }
+    EXPECT_EQ(names_after, expected);
+    for (const auto& name : names_after) {
+      if (name != ".env") ::unlink((folder() + "/" + name).c_str());
+    }
+    ASSERT_EQ(::chmod(env.c_str(), 0640), 0);
+    std::ofstream(env, std::ios::trunc) << "OLD=1\n";
   }
 }
 
@@ -184,19 +209,42 @@ TEST_F(WriteEnvFile, RefusedByTheGuardMakesNothing) {
   EXPECT_EQ(names_in(folder()), std::set<std::string>{".env.other"});
 }
 
-TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndTheWholeTemporaryFile) {
-  // The target replaced by a non-empty folder after the scan still resolves
-  // to the scanned path, but nothing can be renamed over it.
-  ASSERT_EQ(::unlink(env.c_str()), 0);
-  tree.file("app/.env/inside", "kept");
+TEST_F(WriteEnvFile, RefusesWhatIsNoLongerARegularFile) {
+  // Replaced after the scan: the guard still resolves the scanned path, but
+  // nothing is written over a folder or a FIFO, and nothing is made beside it.
+  for (const std::string kind : {"folder", "fifo"}) {
+    ASSERT_TRUE(::unlink(env.c_str()) == 0 || ::rmdir(env.c_str()) == 0);
+    const int made = kind == "folder" ? ::mkdir(env.c_str(), 0755) : ::mkfifo(env.c_str(), 0644);
+    ASSERT_EQ(made, 0) << kind;
+    for (const WriteOptions options : {kNoBackup, kBackup}) {
+      EXPECT_EQ(outcome(write_env_file(state, env, "X=1", options)), "IoError: not a regular file") << kind;
+      EXPECT_EQ(names_in(folder()), std::set<std::string>{".env"}) << kind;
+    }
+  }
+}
+
+TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
+  // A sticky folder lets anyone make files in it, but not replace a file of
+  // someone else's: the unprivileged save gets as far as the rename.
+  ASSERT_EQ(::chmod(folder().c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(env.c_str(), 0644), 0);
   const std::string content(100'000, 'n');
-  EXPECT_EQ(outcome(write_env_file(state, env, content, kNoBackup)), "IoError: Is a directory (os error 21)");
-  EXPECT_EQ(read_bytes(env + "/inside"), "kept");
-  const auto names = names_in(folder());
-  ASSERT_EQ(names.size(), 2u);
-  const std::string temp = *names.begin();
-  EXPECT_TRUE(temp.starts_with("..env.tmp-") && is_stamp(temp.substr(10))) << temp;
-  EXPECT_EQ(read_bytes(folder() + "/" + temp), content);
+  for (const WriteOptions options : {kNoBackup, kBackup}) {
+    const std::string got = run_as_nobody([&] { return outcome(write_env_file(state, env, content, options)); });
+    EXPECT_EQ(got, "IoError: Operation not permitted (os error 1)");
+    EXPECT_EQ(read_bytes(env), "OLD=1\n");
+    // A finished backup stays: it is a whole copy of the old content.
+    std::set<std::string> expected = {".env"};
+    for (const auto& name : names_in(folder())) {
+      if (options.create_backup && name.starts_with("..env.backup-")) {
+        expected.insert(name);
+        EXPECT_EQ(read_bytes(folder() + "/" + name), "OLD=1\n");
+      }
+    }
+    EXPECT_EQ(names_in(folder()), expected);
+    EXPECT_EQ(expected.size(), options.create_backup ? 2u : 1u);
+  }
+  ::chmod(folder().c_str(), 0755);
 }
 
 TEST_F(WriteEnvFile, ReadOnlyFolderFailsWithoutTouchingTheTarget) {
@@ -212,31 +260,46 @@ TEST_F(WriteEnvFile, ReadOnlyFolderFailsWithoutTouchingTheTarget) {
   ::chmod(folder().c_str(), 0755);
 }
 
-TEST_F(WriteEnvFile, FullDiskFailsWithoutTouchingTheTarget) {
-  // A tiny file system of its own, mounted in a private mount namespace of a
-  // child so that nothing outside the test sees it.
+TEST_F(WriteEnvFile, FullDiskFailsWithoutTouchingTheTargetOrLeavingAPartialFile) {
+  // A tiny file system of its own (16 pages of 4 KiB), mounted in a private
+  // mount namespace of a child so that nothing outside the test sees it.
+  struct Case {
+    std::string what;
+    std::size_t target, filler, content;
+    WriteOptions options;
+    std::string left;  // what the folder holds afterwards, besides target and filler
+  } const cases[] = {
+      {"temporary file does not fit", 6, 40'000, 60'000, kNoBackup, ""},
+      {"backup does not fit", 32'000, 20'000, 10, kBackup, ""},
+      {"backup fits, temporary file does not", 12'000, 20'000, 40'000, kBackup, "backup"},
+  };
   const std::string mount_point = tree.dir("small");
-  const std::string report = run_in_child([&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      return "skip: cannot mount a small tmpfs here (" + std::string(strerror(errno)) + ")";
-    }
-    AppState small;
-    const std::string target = mount_point + "/.env";
-    std::ofstream(target) << "OLD=1\n";
-    std::ofstream(mount_point + "/filler") << std::string(40'000, 'f');
-    register_scan(small, mount_point, {target});
-    std::string got = outcome(write_env_file(small, target, std::string(60'000, 'n'), kNoBackup));
-    got += "|" + read_bytes(target);
-    const auto names = names_in(mount_point);
-    for (const auto& name : names) {
-      if (name.starts_with("..env.tmp-")) got += "|temp " + std::to_string(read_bytes(mount_point + "/" + name).size() > 0);
-    }
-    return got + "|" + std::to_string(names.size());
-  });
-  if (report.starts_with("skip: ")) GTEST_SKIP() << report;
-  // Part of the content reached the temporary file before the disk filled up.
-  EXPECT_EQ(report, "IoError: No space left on device (os error 28)|OLD=1\n|temp 1|3");
+  for (const auto& c : cases) {
+    const std::string report = run_in_child([&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        return "skip: cannot mount a small tmpfs here (" + std::string(strerror(errno)) + ")";
+      }
+      AppState small;
+      const std::string target = mount_point + "/.env";
+      const std::string old_content(c.target, 'o');
+      std::ofstream(target) << old_content;
+      std::ofstream(mount_point + "/filler") << std::string(c.filler, 'f');
+      register_scan(small, mount_point, {target});
+      std::string got = outcome(write_env_file(small, target, std::string(c.content, 'n'), c.options));
+      got += read_bytes(target) == old_content ? "|target kept" : "|target changed";
+      for (const auto& name : names_in(mount_point)) {
+        if (name == ".env" || name == "filler") continue;
+        const bool whole_backup = name.starts_with("..env.backup-") && read_bytes(mount_point + "/" + name) == old_content;
+        got += whole_backup ? "|backup" : "|" + name;
+      }
+      return got;
+    });
+    if (report.starts_with("skip: ")) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "IoError: No space left on device (os error 28)|target kept" +
+                          (c.left.empty() ? "" : "|" + c.left))
+        << c.what;
+  }
 }
 
 }  // namespace
