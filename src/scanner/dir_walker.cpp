@@ -67,13 +67,13 @@ const WalkItem* DirWalker::next() {
       const std::size_t len = top.path_len;
       close_frame(top);
       stack_.pop_back();
-      if (error != 0) return yield_error(len, error);
+      if (error != 0) return yield_error(len, error, WalkFailure::Folder);
       if (!stack_.empty()) path_.resize(stack_.back().path_len);
       continue;
     }
     if (error != 0) {
       append_name(name);
-      return yield_error(path_.size(), error);
+      return yield_error(path_.size(), error, WalkFailure::Entry);
     }
     if (prune_(kind, name)) continue;
     return yield_entry(name, kind);
@@ -84,11 +84,11 @@ const WalkItem* DirWalker::next() {
 const WalkItem* DirWalker::start() {
   started_ = true;
   struct stat st {};
-  if (lstat(path_.c_str(), &st) != 0) return yield_error(root_len_, errno);
+  if (lstat(path_.c_str(), &st) != 0) return yield_error(root_len_, errno, WalkFailure::Entry);
   const EntryKind kind = kind_of_mode(st.st_mode);
   const std::string_view name = last_component(path_);
   if (prune_(kind, name)) return nullptr;
-  item_ = WalkItem{.path = path_, .name = name, .kind = kind, .depth = 0, .error = 0};
+  item_ = WalkItem{.path = path_, .name = name, .kind = kind, .depth = 0, .error = 0, .failure = WalkFailure::None};
   descend_pending_ = kind == EntryKind::Directory;
   return &item_;
 }
@@ -108,13 +108,13 @@ const WalkItem* DirWalker::descend() {
         const std::size_t len = stack_.back().path_len;
         close_frame(stack_.back());
         stack_.pop_back();
-        return yield_error(len, -parent);
+        return yield_error(len, -parent, WalkFailure::Folder);
       }
     }
     make_room(1);
     fd = openat(stack_.back().fd(), path_.c_str() + name_pos_, kOpenDir);
   }
-  if (fd < 0) return yield_error(path_.size(), errno);
+  if (fd < 0) return yield_error(path_.size(), errno, WalkFailure::Folder);
   stack_.push_back(Frame{.path_len = path_.size(), .stream = DirStream(fd), .reopened_fd = {}, .ahead = {},
                          .ahead_pos = 0});
   ++open_count_;
@@ -161,17 +161,19 @@ const WalkItem* DirWalker::yield_entry(std::string_view name, EntryKind kind) {
                    .name = std::string_view(path_).substr(name_pos_),
                    .kind = kind,
                    .depth = stack_.size(),
-                   .error = 0};
+                   .error = 0,
+                   .failure = WalkFailure::None};
   descend_pending_ = kind == EntryKind::Directory;
   return &item_;
 }
 
-const WalkItem* DirWalker::yield_error(std::size_t path_len, int error) {
+const WalkItem* DirWalker::yield_error(std::size_t path_len, int error, WalkFailure failure) {
   item_ = WalkItem{.path = std::string_view(path_).substr(0, path_len),
                    .name = {},
                    .kind = EntryKind::Other,
                    .depth = stack_.size(),
-                   .error = error};
+                   .error = error,
+                   .failure = failure};
   return &item_;
 }
 

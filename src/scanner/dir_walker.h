@@ -26,14 +26,22 @@ namespace tessary {
 // An entry's own type: a link is a link, whatever it points to.
 enum class EntryKind : std::uint8_t { Directory, RegularFile, Symlink, Other };
 
+// What a walk error is about.
+enum class WalkFailure : std::uint8_t {
+  None,
+  Entry,   // the own type of the entry at `path` could not be looked up
+  Folder,  // the folder at `path` could not be opened, or not read to its end
+};
+
 // One item of the walk: an entry, or (error != 0) a walk error on `path`.
 // The views stay valid until the next call of DirWalker::next().
 struct WalkItem {
   std::string_view path;  // walked path: the root joined with the names met
   std::string_view name;  // the entry's own name (the root's last component)
   EntryKind kind = EntryKind::Other;
-  std::size_t depth = 0;  // 0 for the root
-  int error = 0;          // errno of a failure on `path`; then only path is set
+  std::size_t depth = 0;  // of the entry (or failed folder) at `path`; 0 for the root
+  int error = 0;          // errno of a failure on `path`; then only path and failure are set
+  WalkFailure failure = WalkFailure::None;
 };
 
 class DirWalker {
@@ -86,7 +94,7 @@ class DirWalker {
   Step read_entry(Frame& frame, std::string_view& name, EntryKind& kind, int& error);
   void append_name(std::string_view name);
   const WalkItem* yield_entry(std::string_view name, EntryKind kind);
-  const WalkItem* yield_error(std::size_t path_len, int error);
+  const WalkItem* yield_error(std::size_t path_len, int error, WalkFailure failure);
   void make_room(std::size_t handles);
   void read_ahead_and_close(Frame& frame);
   int reopen(std::size_t index);

@@ -16,14 +16,17 @@ std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_
 
   auto found = collect_env_files(*root, state.cancel_requested);
   if (!found) return std::unexpected(found.error());
-  ScanResult result{.root_path = lossy_utf8(*root), .groups = build_groups(std::move(found->folders))};
+  ScanResult result{.root_path = lossy_utf8(*root),
+                    .groups = build_groups(std::move(found->folders)),
+                    .skipped = found->skipped.take_listed(),
+                    .skipped_count = found->skipped.count()};
 
   // Root and file set change together, in the guard's lock order, so the
   // guard never sees the new root with the old set.
   std::scoped_lock root_lock(state.scan_root.mutex);
   std::scoped_lock files_lock(state.allowed_files.mutex);
   state.scan_root.value = std::move(*root);
-  state.allowed_files.value = std::move(found->canonical_paths);
+  state.allowed_files.value = std::move(found->paths);
   return result;
 }
 

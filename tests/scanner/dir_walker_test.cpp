@@ -36,14 +36,17 @@ char kind_letter(EntryKind kind) {
   return '?';
 }
 
-// "<kind> <depth> <path below root>" per item; "error <errno> <path>" for errors.
+// "<kind> <depth> <path below root>" per item; "error <folder|entry> <depth>
+// <errno> <path>" for errors.
 std::vector<std::string> walk(const std::string& root, DirWalker::Prune prune, std::size_t max_open = 1000) {
   std::vector<std::string> items;
   DirWalker walker(root, prune, max_open);
   while (const WalkItem* item = walker.next()) {
     const std::string rel(item->path.substr(std::min(root.size(), item->path.size())));
     if (item->error != 0) {
-      items.push_back("error " + std::to_string(item->error) + " " + rel);
+      const char* about = item->failure == WalkFailure::Folder ? "folder " : "entry ";
+      items.push_back("error " + std::string(about) + std::to_string(item->depth) + " " +
+                      std::to_string(item->error) + " " + rel);
     } else {
       items.push_back(std::string(1, kind_letter(item->kind)) + " " + std::to_string(item->depth) + " " + rel);
     }
@@ -155,9 +158,46 @@ TEST(DirWalker, FolderThatCannotBeOpenedIsAnEntryThenAnErrorAndTheWalkGoesOn) {
     for (const auto& item : walk(tree.root(), &prune_nothing)) out += item + "\n";
     return out;
   });
-  EXPECT_NE(report.find("d 1 /locked\nerror " + std::to_string(EACCES) + " /locked\n"), std::string::npos)
+  EXPECT_NE(report.find("d 1 /locked\nerror folder 1 " + std::to_string(EACCES) + " /locked\n"), std::string::npos)
       << report;
   EXPECT_NE(report.find("f 2 /open/file\n"), std::string::npos) << report;
+}
+
+// A folder whose handle was closed to stay within the limit is opened again
+// from the root; when that fails, the failure is the folder's, not that of
+// the entry being descended into.
+TEST(DirWalker, FolderThatCannotBeOpenedAgainEndsWithAFailureOfThatFolder) {
+  TempTree tree;
+  tree.file("a/one/x/y/file", "");
+  tree.file("a/two/x/y/file", "");
+  std::vector<std::string> items;
+  DirWalker walker(tree.root(), &prune_nothing, 2);
+  bool moved = false;
+  while (const WalkItem* item = walker.next()) {
+    const std::string rel(item->path.substr(tree.root().size()));
+    const char* about = item->failure == WalkFailure::Folder ? "folder " : "entry ";
+    items.push_back((item->error != 0 ? "error " + std::string(about) + std::to_string(item->error) + " " : "") + rel);
+    // The walk goes on below "a" through open handles; by the time it comes
+    // back for a's other child, a's handle has been closed for the deeper ones.
+    if (!moved && item->depth == 3) {
+      std::filesystem::rename(tree.path("a"), tree.path("moved"));
+      moved = true;
+    }
+  }
+  ASSERT_TRUE(moved);
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items.back(), "error folder " + std::to_string(ENOENT) + " /a") << ::testing::PrintToString(items);
+  const std::string second = items[items.size() - 2];
+  EXPECT_TRUE(second == "/a/one" || second == "/a/two") << second;
+}
+
+TEST(CollectEnvFiles, RootThatCannotBeInspectedFailsTheScan) {
+  TempTree tree;
+  const std::atomic<bool> calm{false};
+  const auto missing = collect_env_files(tree.path("gone"), calm);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(describe(missing.error()),
+            "IoError: IO error for operation on " + tree.path("gone") + ": No such file or directory (os error 2)");
 }
 
 TEST(CollectEnvFiles, TestsTheCancelFlagBeforeEveryYieldedItem) {

@@ -68,8 +68,10 @@ inline void set_mtime(const std::string& path, time_t seconds, long nanoseconds)
 
 // A chain of `depth` nested folders named "d" below `top`, built and removed
 // relative to open handles, since its paths outgrow what one path call takes.
-// `leaf` names a file to create in the deepest folder ("" for none).
-inline void make_chain(const std::string& top, int depth, const std::string& leaf) {
+// `leaf` names a file to create in the deepest folder ("" for none), holding
+// `content`.
+inline void make_chain(const std::string& top, int depth, const std::string& leaf,
+                       const std::string& content = "") {
   int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
   for (int i = 0; i < depth && fd >= 0; ++i) {
     ::mkdirat(fd, "d", 0755);
@@ -78,7 +80,11 @@ inline void make_chain(const std::string& top, int depth, const std::string& lea
     fd = next;
   }
   ASSERT_GE(fd, 0) << "chain broke off";
-  if (!leaf.empty()) ::close(::openat(fd, leaf.c_str(), O_WRONLY | O_CREAT, 0644));
+  if (!leaf.empty()) {
+    const int file = ::openat(fd, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(::write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ::close(file);
+  }
   ::close(fd);
 }
 

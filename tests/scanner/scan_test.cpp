@@ -1,10 +1,14 @@
 #include "scanner/scan.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +75,9 @@ TEST_F(ScanEnvFiles, DescribesEachFileAndRegistersRootAndFiles) {
            .root_path = tree.root(),
            .env_files = {{.id = hash_path(env), .absolute_path = env, .file_name = ".env",
                           .folder_path = tree.root(), .size = 4, .modified_at = result->groups[1].env_files[0].modified_at}}},
-      }};
+      },
+      .skipped = {},
+      .skipped_count = 0};
   EXPECT_EQ(*result, expected);
   EXPECT_GT(result->groups[1].env_files[0].modified_at, 1'700'000'000'000);
   EXPECT_EQ(registered_root(state), tree.root());
@@ -215,25 +221,130 @@ TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
   remove_chain(big.root(), ".env");
 }
 
-TEST_F(ScanEnvFiles, UnreadableFolderFailsTheWholeScanUnlessItIsIgnored) {
-  tree.file("ok/.env", "");
-  tree.file("other/dist/.env", "");
+// The outcome of a scan as text, for comparing what an unprivileged child
+// saw: the groups, the skipped folders (sorted, below `root`) with their
+// count, and whether the registered set is exactly the reported files.
+std::string summary(AppState& state, const std::expected<ScanResult, AppError>& result, const std::string& root) {
+  if (!result) return outcome(result);
+  std::string out;
+  std::unordered_set<std::string> reported;
+  for (const auto& line : outline(*result, root)) out += line + "\n";
+  for (const auto& group : result->groups) {
+    for (const auto& file : group.env_files) reported.insert(file.absolute_path);
+  }
+  std::vector<std::string> skipped;
+  for (const auto& folder : result->skipped) skipped.push_back(folder.substr(std::min(root.size(), folder.size())));
+  std::sort(skipped.begin(), skipped.end());
+  out += "skipped";
+  for (const auto& folder : skipped) out += " " + folder;
+  out += " (" + std::to_string(result->skipped_count) + ")\n";
+  out += registered_root(state) == result->root_path && registered_files(state) == reported ? "registered as reported"
+                                                                                                : "registered otherwise";
+  return out;
+}
+
+TEST_F(ScanEnvFiles, FoldersThatCannotBeReadAreSkippedAndReported) {
   tree.file("app/.env", "");
+  tree.file("app/deep/er/.env", "");
   tree.file("app/locked/.env", "");
   tree.file("app/node_modules/.env", "");
-  for (const char* folder : {"other/dist", "app/locked", "app/node_modules"}) {
-    ASSERT_EQ(::chmod(tree.path(folder).c_str(), 0), 0) << folder;
+  // Listable but not searchable: its names can be read, its entries not.
+  tree.file("app/listonly/.env", "");
+  tree.file("app/listonly/.env.local", "");
+  tree.file("app/listonly/sub/.env", "");
+  tree.file("other/dist/.env", "");
+  for (const auto& [folder, mode] : {std::pair{"app/locked", 0}, {"app/node_modules", 0}, {"other/dist", 0},
+                                     {"app/listonly", 0444}}) {
+    ASSERT_EQ(::chmod(tree.path(folder).c_str(), static_cast<mode_t>(mode)), 0) << folder;
   }
   const std::string report = run_as_nobody([&] {
     AppState child;
-    std::string out = outcome(scan_env_files(child, tree.path("other"))) + "\n";  // ignored: never opened
-    out += outcome(scan_env_files(child, tree.path("ok"))) + "\n";
-    out += outcome(scan_env_files(child, tree.path("app"))) + "\n";
-    std::scoped_lock lock(child.scan_root.mutex, child.allowed_files.mutex);
-    return out + child.scan_root.value.value_or("<none>") + " " + std::to_string(child.allowed_files.value.size());
+    std::string out;
+    for (const char* root : {"app", "other", "app/locked"}) {
+      out += std::string("[") + root + "]\n" + summary(child, scan_env_files(child, tree.path(root)), tree.root()) + "\n";
+    }
+    return out;
   });
-  EXPECT_EQ(report, "ok\nok\nIoError: IO error for operation on " + tree.path("app/locked") +
-                        ": Permission denied (os error 13)\n" + tree.path("ok") + " 1");
+  // Ignored folders are dropped before they are opened, so they are never
+  // reported; a folder whose files cannot be looked up counts once.
+  EXPECT_EQ(report,
+            "[app]\napp @/app: .env\ner @/app/deep/er: .env\n"
+            "skipped /app/listonly /app/listonly/sub /app/locked (3)\nregistered as reported\n"
+            "[other]\nskipped (0)\nregistered as reported\n"
+            "[app/locked]\nskipped /app/locked (1)\nregistered as reported\n");
+}
+
+TEST_F(ScanEnvFiles, ManySkippedFoldersListTheFirstTwentyAndCountThemAll) {
+  constexpr int kLocked = 25;
+  std::set<std::string> locked;
+  for (int i = 0; i < kLocked; ++i) {
+    const std::string folder = "locked/f" + std::to_string(i);
+    tree.file(folder + "/.env", "");
+    ASSERT_EQ(::chmod(tree.path(folder).c_str(), 0), 0);
+    locked.insert(tree.path(folder));
+  }
+  tree.file("found/.env", "");
+  const std::string report = run_as_nobody([&] {
+    AppState child;
+    const auto result = scan_env_files(child, tree.root());
+    if (!result) return outcome(result);
+    const std::set<std::string> listed(result->skipped.begin(), result->skipped.end());
+    const bool all_locked = std::includes(locked.begin(), locked.end(), listed.begin(), listed.end());
+    return std::to_string(result->skipped.size()) + " listed, " + std::to_string(listed.size()) + " distinct, " +
+           (all_locked ? "all locked" : "not all locked") + ", " + std::to_string(result->skipped_count) +
+           " in all; " + outline(*result, tree.root()).at(0);
+  });
+  EXPECT_EQ(report, "20 listed, 20 distinct, all locked, 25 in all; found @/found: .env");
+}
+
+TEST_F(ScanEnvFiles, RunningOutOfHandlesFailsTheScanInsteadOfSkipping) {
+  tree.file("a/b/c/.env", "");
+  const std::string report = run_in_child([&] {
+    // Leave room for exactly one more handle: the root's.
+    const int lowest_free = ::open("/dev/null", O_RDONLY);
+    ::close(lowest_free);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+    AppState child;
+    return outcome(scan_env_files(child, tree.root())) + "\n" + registered_root(child);
+  });
+  EXPECT_EQ(report, "IoError: IO error for operation on " + tree.path("a") + ": Too many open files (os error 24)\n<none>");
+}
+
+// Entries that vanish while the walk runs (a build cleaning up, say) are
+// neither reported nor counted as unreadable, and never fail the scan.
+TEST_F(ScanEnvFiles, EntriesVanishingDuringTheWalkAreLeftOut) {
+  for (int i = 0; i < 30; ++i) tree.file("stable/s" + std::to_string(i) + "/.env", "");
+  std::atomic<bool> done{false};
+  // Folders made and removed in batches, so that a walk often lists some
+  // that are gone by the time it gets to them.
+  std::thread churn([&] {
+    while (!done.load()) {
+      for (int i = 0; i < 40; ++i) {
+        const std::string folder = tree.path("churn/c" + std::to_string(i));
+        std::filesystem::create_directories(folder + "/inner");
+        std::ofstream(folder + "/.env") << "";
+        std::ofstream(folder + "/inner/.env") << "";
+      }
+      std::error_code ec;
+      for (int i = 0; i < 40; ++i) std::filesystem::remove_all(tree.path("churn/c" + std::to_string(i)), ec);
+    }
+  });
+  std::size_t failures = 0, with_skips = 0;
+  for (int i = 0; i < 300; ++i) {
+    const auto result = scan_env_files(state, tree.root());
+    if (!result) {
+      ++failures;
+    } else if (result->skipped_count != 0) {
+      ++with_skips;
+    }
+  }
+  done.store(true);
+  churn.join();
+  EXPECT_EQ(failures, 0u);
+  EXPECT_EQ(with_skips, 0u);
 }
 
 TEST_F(ScanEnvFiles, ModificationTimeBeforeTheEpochIsZero) {
@@ -257,11 +368,22 @@ TEST_F(ScanEnvFiles, DeepFolderChainsAreWalkedWithoutExhaustingAnything) {
   EXPECT_EQ(outline(*result, scratch.root()), std::vector<std::string>{"shallow @/shallow: .env"});
   remove_chain(scratch.path("chain"), "");
 
-  // An env file at the bottom is found, but a path that long cannot be
-  // canonicalised: the scan says so instead of registering it.
-  make_chain(scratch.path("chain"), kDepth, ".env");
-  EXPECT_EQ(outcome(scan_env_files(state, scratch.root())), "IoError: File name too long (os error 36)");
-  EXPECT_EQ(registered_root(state), scratch.root());
+  // An env file at the bottom, its path far beyond what one path call
+  // takes, is found and registered as walked.
+  make_chain(scratch.path("chain"), kDepth, ".env", "DEEP=1\n");
+  std::string folder = scratch.path("chain");
+  for (int i = 0; i < kDepth; ++i) folder += "/d";
+  ASSERT_GT(folder.size(), static_cast<std::size_t>(PATH_MAX));
+  const auto deep = scan_env_files(state, scratch.root());
+  ASSERT_EQ(outcome(deep), "ok");
+  ASSERT_EQ(deep->groups.size(), 2u);
+  const EnvFileRef& file = deep->groups[0].env_files.at(0);
+  EXPECT_EQ(deep->groups[0].root_path, folder);
+  EXPECT_EQ(file.absolute_path, folder + "/.env");
+  EXPECT_EQ(file.folder_path, folder);
+  EXPECT_EQ(file.id, hash_path(folder + "/.env"));
+  EXPECT_EQ(file.size, 7u);
+  EXPECT_TRUE(summary(state, deep, scratch.root()).ends_with("\nskipped (0)\nregistered as reported"));
   remove_chain(scratch.path("chain"), ".env");
 }
 
