@@ -114,6 +114,35 @@ TEST_F(ReadEnvFile, ReportsAFileItCannotOpen) {
   EXPECT_EQ(got, "IoError: Permission denied (os error 13)");
 }
 
+TEST_F(ReadEnvFile, RefusesWhatIsNoLongerARegularFile) {
+  // Put in the scanned file's place after the scan. A FIFO with no writer
+  // would block a plain open for ever; the call must answer at once.
+  const std::string env = tree.file(".env", "A=1");
+  register_scan(state, tree.root(), {env});
+  ASSERT_EQ(::unlink(env.c_str()), 0);
+  ASSERT_EQ(::mkfifo(env.c_str(), 0644), 0);
+  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file"));
+  ASSERT_EQ(::unlink(env.c_str()), 0);
+  ASSERT_EQ(::mkdir(env.c_str(), 0755), 0);
+  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file"));
+}
+
+TEST_F(ReadEnvFile, RefusesFilesOverSixtyFourMebibytes) {
+  // Sparse: the size is real, the disk blocks are not.
+  const std::string env = tree.file(".env", "");
+  register_scan(state, tree.root(), {env});
+  constexpr off_t kLimit = off_t{64} << 20;
+  ASSERT_EQ(::truncate(env.c_str(), kLimit + 1), 0);
+  EXPECT_EQ(read_env_file(state, env).error(),
+            AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)"));
+
+  ASSERT_EQ(::truncate(env.c_str(), kLimit), 0);
+  const auto doc = read_env_file(state, env);
+  ASSERT_TRUE(doc) << describe(doc.error());
+  EXPECT_EQ(doc->file.size, static_cast<std::uint64_t>(kLimit));
+  ASSERT_EQ(doc->lines.size(), 1u);  // NUL bytes are text, and no line feed
+}
+
 TEST_F(ReadEnvFile, ReadsLargeFilesWhole) {
   std::string content;
   for (int i = 0; i < 100'000; ++i) content += "KEY_" + std::to_string(i) + "=value\r\n";
