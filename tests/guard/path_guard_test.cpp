@@ -49,9 +49,15 @@ TEST(EnsureAllowedPath, TestsRootThenResolutionThenPlaceThenMembership) {
   }
 
   register_scan(state, tree.root(), {listed, outside});
-  EXPECT_TRUE(ensure_allowed_path(state, listed).has_value());
-  // Other spellings of the same file resolve to the listed path.
-  EXPECT_TRUE(ensure_allowed_path(state, tree.path("app/../app//./.env")).has_value());
+  // What is admitted comes back as the canonical path that was checked, also
+  // for other spellings of the same file, through a link included: that path,
+  // not the one sent, is what the caller opens.
+  ASSERT_EQ(::symlink("app", tree.path("alias").c_str()), 0);
+  for (const auto& spelling : {listed, tree.path("app/../app//./.env"), tree.path("alias/.env")}) {
+    const auto admitted = ensure_allowed_path(state, spelling);
+    ASSERT_TRUE(admitted.has_value()) << spelling;
+    EXPECT_EQ(*admitted, listed) << spelling;
+  }
 
   const struct {
     std::string path;
