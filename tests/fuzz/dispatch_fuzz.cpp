@@ -1,7 +1,8 @@
 // Fuzzes the dispatcher with arbitrary message bytes: every message gets
 // exactly one answer, that answer is JSON of the right kind, and nothing
-// crashes. The file commands are replaced by fakes (fake_commands.cpp) so
-// that no input can make the fuzzer walk or write the real file system.
+// crashes. The file commands are replaced by fakes (fake_commands.cpp,
+// fake_git_status.cpp) so that no input can make the fuzzer walk or write the
+// real file system or read a repository.
 
 #include <atomic>
 #include <cstddef>
@@ -34,7 +35,11 @@ void check_answer(const tessary::Answer& answer) {
   const auto value = tessary::Json::parse(answer.json, nullptr, false);
   check(!value.is_discarded(), "answer is JSON", answer.json);
   if (answer.ok) {
-    check(value.is_null() || value.is_object(), "success is null or a record", answer.json);
+    check(value.is_null() || value.is_object() || value.is_array(), "success is null, a record or a list",
+          answer.json);
+    if (value.is_array()) {
+      for (const auto& item : value) check(item.is_object(), "a list holds records", answer.json);
+    }
   } else if (value.is_object()) {
     check(value.contains("type") && value["type"].is_string(), "failure object is an AppError", answer.json);
   } else {

@@ -1,0 +1,19 @@
+// git_status as the dispatch fuzzer sees it: it takes its decoded paths and
+// answers without reading any repository (and without libgit2 running).
+
+#include "gitinfo/git_status.h"
+
+namespace tessary {
+
+std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState&, const std::vector<std::string>& paths) {
+  std::vector<GitFileStatus> statuses;
+  for (const auto& path : paths) {
+    if (path.empty()) return std::unexpected(AppError::path_not_allowed());
+    const auto state = static_cast<GitState>(path.size() % 5);
+    const bool answered = state != GitState::None && state != GitState::Unknown;
+    statuses.push_back({path, state, answered ? std::optional<bool>(path.size() % 2 == 0) : std::nullopt});
+  }
+  return statuses;
+}
+
+}  // namespace tessary
