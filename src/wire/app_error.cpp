@@ -20,6 +20,7 @@ std::string_view kind_name(AppError::Kind kind) {
     case AppError::Kind::ScanCanceled: return "ScanCanceled";
     case AppError::Kind::IoError: return "IoError";
     case AppError::Kind::RegexError: return "RegexError";
+    case AppError::Kind::FileChanged: return "FileChanged";
   }
   return "IoError";
 }

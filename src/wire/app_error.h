@@ -9,7 +9,7 @@ namespace tessary {
 
 struct AppError {
   // Declaration order is part of the wire contract.
-  enum class Kind { InvalidRootPath, PathNotAllowed, ScanCanceled, IoError, RegexError };
+  enum class Kind { InvalidRootPath, PathNotAllowed, ScanCanceled, IoError, RegexError, FileChanged };
 
   Kind kind = Kind::IoError;
   std::string message;  // set for IoError only
@@ -18,6 +18,9 @@ struct AppError {
   static AppError path_not_allowed() { return {Kind::PathNotAllowed, {}}; }
   static AppError scan_canceled() { return {Kind::ScanCanceled, {}}; }
   static AppError regex_error() { return {Kind::RegexError, {}}; }
+  // A save whose target is no longer what the page read: written by another
+  // program meanwhile, or gone.
+  static AppError file_changed() { return {Kind::FileChanged, {}}; }
   // The only way an IoError is made: from an already rendered display text.
   static AppError io(std::string message) { return {Kind::IoError, std::move(message)}; }
   // An OS error as the platform renders it: "<description> (os error N)".

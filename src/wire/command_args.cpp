@@ -52,6 +52,30 @@ std::expected<std::vector<std::string>, std::string> string_list_arg(const Bridg
   return items;
 }
 
+namespace {
+
+bool is_content_hash(std::string_view text) {
+  constexpr std::string_view kPrefix = "sha256:";
+  if (text.size() != kPrefix.size() + 64 || !text.starts_with(kPrefix)) return false;
+  return std::all_of(text.begin() + kPrefix.size(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> content_hash_arg(const BridgeMessage& message,
+                                                                        std::string_view key) {
+  if (message.fields.find(key) == message.fields.end()) return std::nullopt;
+  auto text = string_arg(message, key);
+  if (!text) return std::unexpected(text.error());
+  if (!is_content_hash(*text)) {
+    const InputJson& value = **lookup(message, key);
+    return std::unexpected(
+        invalid_args(message, key, "invalid value: " + unexpected_text(value) + ", expected a sha256: content hash"));
+  }
+  return std::optional<std::string>(std::move(*text));
+}
+
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
                                                            std::string_view key) {
   auto value = lookup(message, key);

@@ -7,6 +7,7 @@
 // and the decoder's message otherwise.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ std::expected<std::string, std::string> string_arg(const BridgeMessage& message,
 // a string, "invalid type: <element>, expected a string".
 std::expected<std::vector<std::string>, std::string> string_list_arg(const BridgeMessage& message,
                                                                      std::string_view key);
+
+// An optional content hash: absent is nullopt; present, it must be a string
+// "sha256:" followed by 64 lower-case hexadecimal digits, else
+// "invalid value: <value>, expected a sha256: content hash" (a value that is
+// not a string: the usual invalid type text).
+std::expected<std::optional<std::string>, std::string> content_hash_arg(const BridgeMessage& message,
+                                                                        std::string_view key);
 
 // A WriteOptions argument (wire/write_options_decode.h).
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,

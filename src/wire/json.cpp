@@ -63,6 +63,8 @@ void to_json(Json& out, const EnvDocument& document) {
   out["file"] = Json(document.file);
   out["lines"] = Json::array();
   for (const auto& line : document.lines) out["lines"].push_back(Json(line));
+  out["contentHash"] = document.content_hash;
+  out["lineEnding"] = document.line_ending;
 }
 
 namespace {

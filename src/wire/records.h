@@ -62,6 +62,8 @@ struct ScanResult {
 struct EnvDocument {
   EnvFileRef file;
   std::vector<EnvLine> lines;
+  std::string content_hash;  // "sha256:" + 64 lower-case hex digits of the bytes read
+  std::string line_ending;   // "\r\n" when most line ends are CRLF, else "\n"
   friend bool operator==(const EnvDocument&, const EnvDocument&) = default;
 };
 

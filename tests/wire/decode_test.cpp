@@ -177,5 +177,35 @@ TEST(CommandArgs, NotFoundKeepsTheNameAsReceived) {
   EXPECT_EQ(command_not_found_text(""), "command  not found");
 }
 
+TEST(CommandArgs, ContentHashIsOptionalAndStrict) {
+  const std::string hash = "sha256:" + std::string(63, '0') + "f";
+  const struct {
+    std::string field;  // the expectedHash member, "" for none
+    std::string result;
+  } cases[] = {
+      {"", "absent"},
+      {R"("expectedHash":")" + hash + R"(")", "ok " + hash},
+      {R"("expectedHash":")" + hash.substr(0, 70) + R"(")",
+       "invalid args `expectedHash` for command `write_env_file`: invalid value: string \"" + hash.substr(0, 70) +
+           "\", expected a sha256: content hash"},
+      {R"("expectedHash":"SHA256:)" + std::string(64, '0') + R"(")",
+       "invalid args `expectedHash` for command `write_env_file`: invalid value: string \"SHA256:" +
+           std::string(64, '0') + "\", expected a sha256: content hash"},
+      {R"("expectedHash":"sha256:)" + std::string(64, 'A') + R"(")",
+       "invalid args `expectedHash` for command `write_env_file`: invalid value: string \"sha256:" +
+           std::string(64, 'A') + "\", expected a sha256: content hash"},
+      {R"("expectedHash":null)",
+       "invalid args `expectedHash` for command `write_env_file`: invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = R"({"cmd":"write_env_file")" + (c.field.empty() ? "" : "," + c.field) + "}";
+    const auto message = read_bridge_message(text);
+    ASSERT_TRUE(message.has_value()) << text;
+    const auto decoded = content_hash_arg(*message, "expectedHash");
+    const std::string result = !decoded ? decoded.error() : *decoded ? "ok " + **decoded : "absent";
+    EXPECT_EQ(result, c.result) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tessary

@@ -33,6 +33,7 @@ TEST(RecordJson, WritesKeysInWireOrder) {
       {Json(AppError::path_not_allowed()), R"({"type":"PathNotAllowed"})"},
       {Json(AppError::scan_canceled()), R"({"type":"ScanCanceled"})"},
       {Json(AppError::regex_error()), R"({"type":"RegexError"})"},
+      {Json(AppError::file_changed()), R"({"type":"FileChanged"})"},
       {Json(AppError::io("No such file or directory (os error 2)")),
        R"x({"type":"IoError","message":"No such file or directory (os error 2)"})x"},
   };
@@ -46,9 +47,11 @@ TEST(RecordJson, ContainersNest) {
   EXPECT_EQ(json["groups"][0]["envFiles"].size(), 2u);
   EXPECT_EQ(json["groups"][0]["envFiles"][1], Json(sample_file()));
 
-  const EnvDocument doc{sample_file(), {BlankLine{}, CommentLine{"#"}}};
+  const EnvDocument doc{sample_file(), {BlankLine{}, CommentLine{"#"}}, "sha256:" + std::string(64, 'e'), "\r\n"};
   EXPECT_EQ(json_text(Json(doc)), R"({"file":)" + json_text(Json(sample_file())) +
-                                      R"(,"lines":[{"kind":"blank"},{"kind":"comment","raw":"#"}]})");
+                                      R"(,"lines":[{"kind":"blank"},{"kind":"comment","raw":"#"}],)"
+                                      R"("contentHash":"sha256:)" + std::string(64, 'e') +
+                                      R"(","lineEnding":"\r\n"})");
 }
 
 TEST(RecordJson, NumbersKeepTheirWidths) {
