@@ -12,8 +12,8 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 55 keys of the texts and the 6 spoken names", () => {
-    expect(Object.keys(english)).toHaveLength(61);
+  test("English has the 55 keys of the texts, the 6 spoken names and the 3 plural forms of one text", () => {
+    expect(Object.keys(english)).toHaveLength(64);
   });
 
   test.each(LANGUAGES.map((language) => language.code))("%s has the same keys and placeholders as English", (code) => {
@@ -101,6 +101,23 @@ describe("lookup", () => {
   test("fills placeholders without escaping markup", () => {
     expect(translate("duplicateKeys", { keys: "<b>A</b>, B&C" })).toBe("Duplicate keys detected: <b>A</b>, B&C");
     expect(translate("scanSuccessDescription", { count: 3 })).toBe("Found 3 project(s).");
+  });
+
+  // Each language picks the form its plural rules name, never another
+  // language's: whole millions are "many" in Spanish and Portuguese.
+  test.each([
+    ["en", 1, "1 folder could not be read and was skipped."],
+    ["en", 2, "2 folders could not be read and were skipped."],
+    ["es", 1, "1 carpeta no se pudo leer y se omitio."],
+    ["es", 1000000, "1000000 carpetas no se pudieron leer y se omitieron."],
+    ["pt-BR", 1, "1 pasta nao pode ser lida e foi ignorada."],
+    ["pt-BR", 2000000, "2000000 pastas nao puderam ser lidas e foram ignoradas."],
+    ["ja", 1, "1 件のフォルダーを読み取れなかったため、スキップしました。"],
+    ["de", 1, "1 Ordner konnte nicht gelesen werden und wurde ubersprungen."],
+    ["de", 21, "21 Ordner konnten nicht gelesen werden und wurden ubersprungen."],
+  ] as const)("%s with count %d picks its own plural form", (code, count, text) => {
+    switchLanguage(code);
+    expect(translate("scanSkippedToast", { count })).toBe(text);
   });
 
   test("a save description ends as the language ends sentences", () => {

@@ -5,7 +5,7 @@
 import i18n from "i18next";
 import { initReactI18next } from "react-i18next";
 import { de } from "@/lib/locales/de";
-import { en, type TranslationKey } from "@/lib/locales/en";
+import { en, type TranslationKey, type TranslationTable } from "@/lib/locales/en";
 import { es } from "@/lib/locales/es";
 import { ja } from "@/lib/locales/ja";
 import { ptBR } from "@/lib/locales/pt-BR";
@@ -25,10 +25,7 @@ export type LanguageCode = (typeof LANGUAGES)[number]["code"];
 
 export const FALLBACK_LANGUAGE: LanguageCode = "en";
 
-export const TABLES = { en, es, "pt-BR": ptBR, ja, de } as const satisfies Record<
-  LanguageCode,
-  Record<TranslationKey, string>
->;
+export const TABLES = { en, es, "pt-BR": ptBR, ja, de } as const satisfies Record<LanguageCode, TranslationTable>;
 
 /** True only for one of the five codes, spelled exactly ("pt-br" is not one). */
 export function isLanguageCode(value: unknown): value is LanguageCode {

@@ -36,6 +36,10 @@ export interface ProjectGroup {
 export interface ScanResult {
   rootPath: string;
   groups: ProjectGroup[];
+  /** The first folders (at most 20) that could not be read and were passed over. */
+  skipped: string[];
+  /** How many folders were passed over in all. */
+  skippedCount: number;
 }
 
 export interface EnvDocument {

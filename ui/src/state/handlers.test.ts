@@ -51,7 +51,12 @@ const readFromDisk = (message: BridgeMessage) => {
   if (!file) throw { type: "IoError", message: "No such file or directory (os error 2)" };
   return documentOf(file, texts[file.absolutePath]!);
 };
-const scanAnswer = (groups = [appGroup, apiGroup]): ScanResult => ({ rootPath: "/canonical/p", groups });
+const scanAnswer = (groups = [appGroup, apiGroup], skipped: string[] = [], skippedCount = 0): ScanResult => ({
+  rootPath: "/canonical/p",
+  groups,
+  skipped,
+  skippedCount,
+});
 
 /** State with /p/app/.env open, as after a scan and open. */
 function openState(text = texts["/p/app/.env"]!): Partial<PageState> {
@@ -122,6 +127,33 @@ describe("pickFolder and runScan", () => {
       document: null,
       rawText: "A=1\n# c\nB=2\n",
     });
+  });
+
+  test.each([
+    [
+      "one skipped folder, files elsewhere found",
+      scanAnswer([appGroup], ["/p/locked"], 1),
+      [
+        { kind: "success", title: "Scan complete", description: "Found 1 project(s)." },
+        { kind: "warning", title: "1 folder could not be read and was skipped." },
+      ],
+    ],
+    [
+      "more skipped folders than listed, nothing found",
+      scanAnswer([], Array.from({ length: 20 }, (_, i) => `/p/locked${i}`), 23),
+      [
+        { kind: "warning", title: "No .env files found" },
+        { kind: "warning", title: "23 folders could not be read and were skipped." },
+      ],
+    ],
+  ])("a scan with %s warns with the true count", async (_name, answer, expected) => {
+    const { state, toasts, handlers } = setup({
+      commands: { scan_env_files: () => answer, read_env_file: readFromDisk },
+    });
+    await handlers.runScan("/p");
+    expect(toasts).toStrictEqual(expected);
+    expect(state().groups).toStrictEqual(answer.groups);
+    expect(state().selectedFile).toStrictEqual(answer.groups[0]?.envFiles[0] ?? null);
   });
 
   test("status reads Scanning while the scan runs", async () => {

@@ -76,10 +76,12 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   async function runScan(rootPath: string): Promise<void> {
     dispatch({ type: "scanStart" });
     let groups: ProjectGroup[];
+    let skippedCount: number;
     try {
       const result = await client.scanEnvFiles(rootPath);
       if (!result || !Array.isArray(result.groups)) throw new Error("Malformed scan answer");
       groups = result.groups;
+      skippedCount = result.skippedCount;
     } catch (failure) {
       const message = failureMessage(failure, t("scanErrorToast"));
       dispatch({ type: "scanError", message });
@@ -89,6 +91,9 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     dispatch({ type: "scanSuccess", groups });
     if (groups.length === 0) notify.warning(t("scanEmptyToast"));
     else notify.success(t("scanSuccessToast"), t("scanSuccessDescription", { count: groups.length }));
+    // The scan passed over folders it could not read: what it shows may be
+    // missing projects from there.
+    if (skippedCount > 0) notify.warning(t("scanSkippedToast", { count: skippedCount }));
     const first = groups[0];
     if (first) await selectGroup(first);
   }

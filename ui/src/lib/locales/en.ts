@@ -25,6 +25,9 @@ export const en = {
   scanSuccessToast: "Scan complete",
   scanEmptyToast: "No .env files found",
   scanSuccessDescription: "Found {{count}} project(s).",
+  scanSkippedToast_one: "{{count}} folder could not be read and was skipped.",
+  scanSkippedToast_many: "{{count}} folders could not be read and were skipped.",
+  scanSkippedToast_other: "{{count}} folders could not be read and were skipped.",
   cancelScan: "Cancel scan",
   scanning: "Scanning...",
   projects: "Projects",
@@ -65,5 +68,12 @@ export const en = {
   notifications: "Notifications",
 };
 
-export type TranslationKey = keyof typeof en;
-export type TranslationTable = Record<TranslationKey, string>;
+// A text with plural forms has one entry per form, "<key>_one", "_many" and
+// "_other", in every table: the forms that the five languages use between
+// them. It is looked up by <key> with a count, and each language picks the
+// form its plural rules name (Spanish and Portuguese say "many" for whole
+// millions; Japanese has "other" only).
+type TableKey = keyof typeof en;
+type PluralBase<K> = K extends `${infer Base}_${"one" | "many" | "other"}` ? Base : never;
+export type TranslationKey = TableKey | PluralBase<TableKey>;
+export type TranslationTable = Record<TableKey, string>;
