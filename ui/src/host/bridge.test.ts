@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createPageBridge, installPageBridge } from "./pageBridge";
-import { REQUEST_EVENT, RESPONSE_EVENT } from "./protocol";
+import { NOTICE_EVENT, REQUEST_EVENT, RESPONSE_EVENT } from "./protocol";
 import { installRelay, type NativeChannels } from "./relay";
 
 // The page half and the relay wired together over one event target, with the
@@ -26,6 +26,22 @@ describe("injected bridge", () => {
     });
     await expect(bridge.invoke({ path: "/p/.env", cmd: "read_env_file" })).resolves.toEqual({ groups: [] });
     expect(sent).toEqual(['{"path":"/p/.env","cmd":"read_env_file"}']);
+  });
+
+  it("hands each notice the shell dispatches, as its text, to every subscriber until it unsubscribes", () => {
+    const target = new EventTarget();
+    const bridge = createPageBridge(target);
+    const first: string[] = [];
+    const second: string[] = [];
+    const stopFirst = bridge.onNotice!((text) => first.push(text));
+    bridge.onNotice!((text) => second.push(text));
+    const notice = '{"type":"fileChanged","path":"/p/.env"}';
+    target.dispatchEvent(new CustomEvent(NOTICE_EVENT, { detail: notice }));
+    stopFirst();
+    target.dispatchEvent(new CustomEvent(NOTICE_EVENT, { detail: { not: "text" } }));
+    target.dispatchEvent(new CustomEvent(NOTICE_EVENT, { detail: notice }));
+    expect(first).toEqual([notice]);
+    expect(second).toEqual([notice, notice]);
   });
 
   it("marks the latest answer to each command for start-up timing", async () => {

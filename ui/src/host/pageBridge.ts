@@ -3,7 +3,7 @@
 // relay and settles on the one response event that carries its id.
 
 import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
-import { REQUEST_EVENT, RESPONSE_EVENT, type RelayRequest, type RelayResponse, type RequestKind } from "./protocol";
+import { NOTICE_EVENT, REQUEST_EVENT, RESPONSE_EVENT, type RelayRequest, type RelayResponse, type RequestKind } from "./protocol";
 
 type Settle = { name: string; resolve: (value: unknown) => void; reject: (value: unknown) => void };
 
@@ -54,9 +54,21 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     });
   }
 
+  // Each listener hears every notice from its subscription on; the text is
+  // handed on as it came, and the page decides what it means.
+  function onNotice(listener: (noticeJsonText: string) => void): () => void {
+    const relay = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (typeof detail === "string") listener(detail);
+    };
+    target.addEventListener(NOTICE_EVENT, relay);
+    return () => target.removeEventListener(NOTICE_EVENT, relay);
+  }
+
   return Object.freeze({
     invoke: (message: BridgeMessage) => send("invoke", message),
     pickFolder: () => send("pickFolder") as Promise<string | null>,
+    onNotice,
   });
 }
 

@@ -6,6 +6,10 @@
 
 export const REQUEST_EVENT = "tessary:bridge-request";
 export const RESPONSE_EVENT = "tessary:bridge-response";
+// A notice from the native side (say, the open file changed on disk). The
+// shell dispatches it in the page's own world; `detail` is the notice as
+// JSON text.
+export const NOTICE_EVENT = "tessary:bridge-notice";
 
 export type RequestKind = "invoke" | "pickFolder";
 

@@ -12,6 +12,9 @@ export interface TessaryBridge {
   // Native folder picker (directory mode, single choice): the chosen path,
   // or null when dismissed.
   pickFolder(): Promise<string | null>;
+  // Notices pushed by the native side, each as JSON text; returns the
+  // function that ends the subscription. Absent where the host pushes none.
+  onNotice?(listener: (noticeJsonText: string) => void): () => void;
 }
 
 declare global {

@@ -46,8 +46,27 @@ export function readEnvFile(path: string): Promise<EnvDocument> {
   return invokeCommand<EnvDocument>("read_env_file", { path });
 }
 
-export async function writeEnvFile(path: string, content: string, options: WriteOptions): Promise<void> {
-  await invokeCommand("write_env_file", { path, content, options: { createBackup: options.createBackup } });
+/**
+ * Writes `content` as the whole file. With `expectedHash` the core first
+ * checks that the file still holds the bytes of that digest and otherwise
+ * fails with {"type":"FileChanged"}, writing nothing.
+ */
+export async function writeEnvFile(
+  path: string,
+  content: string,
+  options: WriteOptions,
+  expectedHash?: string,
+): Promise<void> {
+  const message: Record<string, unknown> = { path, content, options: { createBackup: options.createBackup } };
+  if (expectedHash !== undefined) message.expectedHash = expectedHash;
+  await invokeCommand("write_env_file", message);
+}
+
+/** True for the core's answer that the file changed on disk since it was read. */
+export function isFileChanged(failure: unknown): boolean {
+  if (!(failure instanceof CommandError)) return false;
+  const value = failure.value as { type?: unknown } | null;
+  return typeof value === "object" && value !== null && value.type === "FileChanged";
 }
 
 export async function cancelScan(): Promise<void> {

@@ -60,6 +60,16 @@ export function serializeLines(lines: readonly EnvLine[]): string {
   return lines.map(lineText).join("\n");
 }
 
+/**
+ * The file text for `text` whose lines end in single line feeds (the raw
+ * editor's form): each line feed becomes `lineEnding`. A text area only ever
+ * holds line feeds, so the page edits that form and converts when it saves,
+ * keeping a CRLF file CRLF.
+ */
+export function withLineEnding(text: string, lineEnding: string): string {
+  return lineEnding === "\r\n" ? text.replaceAll("\n", "\r\n") : text;
+}
+
 function parseLine(line: string): EnvLine {
   let start = 0;
   while (start < line.length && isWhitespace(line.charCodeAt(start))) start += 1;

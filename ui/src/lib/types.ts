@@ -42,9 +42,15 @@ export interface ScanResult {
   skippedCount: number;
 }
 
+export type LineEnding = "\n" | "\r\n";
+
 export interface EnvDocument {
   file: EnvFileRef;
   lines: EnvLine[];
+  /** "sha256:" and 64 lower-case hex digits: the digest of the bytes read. */
+  contentHash: string;
+  /** "\r\n" when most line ends of the file were CRLF, otherwise "\n". */
+  lineEnding: LineEnding;
 }
 
 export interface WriteOptions {
@@ -56,4 +62,13 @@ export type AppError =
   | { type: "PathNotAllowed" }
   | { type: "ScanCanceled" }
   | { type: "IoError"; message: string }
-  | { type: "RegexError" };
+  | { type: "RegexError" }
+  // The file on disk is no longer the one the write expected; nothing was written.
+  | { type: "FileChanged" };
+
+/** A push from the native side: another program changed the watched file. */
+export interface FileChangedNotice {
+  type: "fileChanged";
+  /** The file's absolutePath, as the page sent it to read_env_file. */
+  path: string;
+}

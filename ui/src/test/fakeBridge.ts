@@ -19,11 +19,15 @@ export interface FakeBridge extends TessaryBridge {
   readonly pickFolderCalls: number;
   /** Replace or add a command handler. */
   on(cmd: string, handler: CommandHandler): void;
+  /** Pushes a notice, as JSON text, to every listener subscribed through onNotice. */
+  emitNotice(notice: unknown): void;
+  onNotice(listener: (noticeJsonText: string) => void): () => void;
 }
 
 export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
   const handlers = new Map(Object.entries(options.commands ?? {}));
   const calls: BridgeMessage[] = [];
+  const noticeListeners = new Set<(noticeJsonText: string) => void>();
   let pickFolderCalls = 0;
   return {
     calls,
@@ -32,6 +36,14 @@ export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
     },
     on(cmd, handler) {
       handlers.set(cmd, handler);
+    },
+    emitNotice(notice) {
+      const text = JSON.stringify(notice);
+      for (const listener of [...noticeListeners]) listener(text);
+    },
+    onNotice(listener) {
+      noticeListeners.add(listener);
+      return () => noticeListeners.delete(listener);
     },
     async invoke(message) {
       calls.push(structuredClone(message));

@@ -1,5 +1,6 @@
 // Small records for page tests.
 
+import { createHash } from "node:crypto";
 import { parseRawText } from "@/lib/lineModel";
 import type { EnvDocument, EnvFileRef, ProjectGroup } from "@/lib/types";
 
@@ -25,7 +26,19 @@ export function group(folder: string, fileNames: string[]): ProjectGroup {
   };
 }
 
+/** The core's digest of `text` as the file's UTF-8 bytes. */
+export function hashOf(text: string): string {
+  return `sha256:${createHash("sha256").update(text, "utf8").digest("hex")}`;
+}
+
+/** "\r\n" when most line ends of `text` are CRLF, as the core decides. */
+export function lineEndingOf(text: string): "\n" | "\r\n" {
+  const ends = text.split("\n").length - 1;
+  const crlf = text.split("\r\n").length - 1;
+  return crlf * 2 > ends ? "\r\n" : "\n";
+}
+
 /** A document as the core would answer for `file` holding `text`. */
 export function documentOf(file: EnvFileRef, text: string): EnvDocument {
-  return { file, lines: parseRawText(text) };
+  return { file, lines: parseRawText(text), contentHash: hashOf(text), lineEnding: lineEndingOf(text) };
 }
