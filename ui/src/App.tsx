@@ -1,6 +1,8 @@
 import { Toaster } from "@/components/ui/toaster";
 import { EditorCard } from "@/features/editor/EditorCard";
 import { EnvFilesCard } from "@/features/envFiles/EnvFilesCard";
+import { LeaveGuard } from "@/features/guard/LeaveGuard";
+import { QuestionDialog } from "@/features/guard/QuestionDialog";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
@@ -26,6 +28,8 @@ export function App() {
         <EmptyState />
       )}
       <SettingsDialog />
+      <QuestionDialog />
+      <LeaveGuard />
       <Toaster />
     </>
   );

@@ -104,7 +104,7 @@ test("forgetting the folder closes the settings dialog", async () => {
   await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Found 0 project group(s)."));
   act(() => screen.getByRole("button", { name: "open settings" }).click());
   expect(screen.getByTestId("settings")).toHaveTextContent("true");
-  act(() => screen.getByRole("button", { name: "forget folder" }).click());
+  await act(async () => screen.getByRole("button", { name: "forget folder" }).click());
   expect(screen.getByTestId("settings")).toHaveTextContent("false");
   expect(screen.getByTestId("root")).toHaveTextContent("(none)");
   expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();

@@ -15,6 +15,7 @@ import {
 import { useSyncExternalStoreWithSelector } from "use-sync-external-store/with-selector";
 import { commandClient, type CommandClient } from "@/lib/client";
 import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
+import { hostNotices, type NoticeSource } from "@/lib/notices";
 import { notify as sonnerNotify, type Notify } from "@/lib/notify";
 import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
@@ -41,6 +42,8 @@ export interface AppStateProviderProps {
   storage?: KeyValueStorage;
   t?: Translate;
   initial?: PageState;
+  /** Where notices from the native side come from; the host's by default. */
+  notices?: NoticeSource;
 }
 
 /**
@@ -68,6 +71,7 @@ export function AppStateProvider({
   storage = browserStorage,
   t = translate,
   initial = initialState,
+  notices = hostNotices,
 }: AppStateProviderProps) {
   const [store] = useState(() => createPageStore(initial));
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -92,6 +96,9 @@ export function AppStateProvider({
     restored.current = true;
     restoreSession(storage, store.dispatch, handlers);
   }, [storage, store, handlers]);
+
+  // Pushed, never polled: the native side watches the file last read.
+  useEffect(() => notices(handlers.noticeReceived), [notices, handlers]);
 
   const value = useMemo(() => ({ store, handlers }), [store, handlers]);
   const settings = useMemo<SettingsFlag>(() => [settingsOpen, setSettingsOpen], [settingsOpen]);

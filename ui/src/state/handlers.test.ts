@@ -9,7 +9,7 @@ import { createHandlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { createPageStore } from "@/state/store";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridgeOptions } from "@/test/fakeBridge";
-import { documentOf, fileRef, group } from "@/test/fixtures";
+import { documentOf, fileRef, group, hashOf } from "@/test/fixtures";
 import { createRecordingNotify } from "@/test/recordingNotify";
 
 let uninstall = () => {};
@@ -71,6 +71,7 @@ function openState(text = texts["/p/app/.env"]!): Partial<PageState> {
     document,
     originalLines: document.lines,
     rawText: text,
+    savedText: text,
   };
 }
 
@@ -253,7 +254,9 @@ describe("selectGroup and openEnvFile", () => {
     const edited = { ...openState(), rawText: "A=1\nEDIT=1" };
     const { state, toasts, handlers } = setup({ state: edited, commands: { read_env_file: readFromDisk } });
     const gone = group("/p/gone", [".env"]);
-    await handlers.selectGroup(gone);
+    const selecting = handlers.selectGroup(gone);
+    handlers.answerQuestion("discard");
+    await selecting;
     expect(toasts).toEqual([]);
     expect(state()).toStrictEqual({ ...initialState, ...edited, selectedGroupId: gone.id, statusMessage: "Read failed" });
   });
@@ -299,7 +302,13 @@ describe("saveFile", () => {
     const lines = state().document!.lines;
     await handlers.saveFile();
     expect(bridge.calls).toStrictEqual([
-      { cmd: "write_env_file", path: "/p/app/.env", content: "A=2\n# c\nB=3\nNEW=x\n", options: { createBackup } },
+      {
+        cmd: "write_env_file",
+        path: "/p/app/.env",
+        content: "A=2\n# c\nB=3\nNEW=x\n",
+        options: { createBackup },
+        expectedHash: hashOf(texts["/p/app/.env"]!),
+      },
     ]);
     expect(state().originalLines).toBe(lines);
     expect(state().statusMessage).toBe("File saved.");
@@ -334,7 +343,9 @@ describe("saveFile", () => {
     });
     handlers.applyRawText("A=2\n");
     const saving = handlers.saveFile();
-    await handlers.openEnvFile(apiGroup.envFiles[0]!);
+    const opening = handlers.openEnvFile(apiGroup.envFiles[0]!);
+    handlers.answerQuestion("discard");
+    await opening;
     const otherBase = state().originalLines;
     write.resolve(null);
     await saving;
@@ -384,12 +395,12 @@ describe("revertFile", () => {
 });
 
 describe("clearSavedFolder", () => {
-  test("forgets the folder and the open file, keeps the switches, closes settings", () => {
+  test("forgets the folder and the open file, keeps the switches, closes settings", async () => {
     localStorage.setItem(LAST_ROOT_KEY, "/p");
     localStorage.setItem("tessary:language", "ja");
     const kept = { scanState: "scanning", activeTab: "raw", maskValues: false, createBackup: true } as const;
     const { bridge, state, settings, handlers } = setup({ state: { ...openState(), ...kept, searchKey: "db" } });
-    handlers.clearSavedFolder();
+    await handlers.clearSavedFolder();
     expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();
     expect(localStorage.getItem("tessary:language")).toBe("ja");
     expect(state()).toStrictEqual({ ...initialState, ...kept });

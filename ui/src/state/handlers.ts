@@ -1,15 +1,19 @@
 // User gestures as asynchronous handlers: each issues its commands, waits,
-// then applies its own outcome through actions and toasts. Nothing is
-// sequenced or guarded: outcomes are applied in the order they arrive.
+// then applies its own outcome through actions and toasts. Outcomes are
+// applied in the order they arrive. The one guard is over unsaved edits: a
+// gesture that would replace an edited document first asks the user, and a
+// save only writes over the bytes the page last read or wrote.
 
 import type { CommandClient } from "@/lib/client";
-import { CommandError } from "@/lib/client";
+import { CommandError, isFileChanged } from "@/lib/client";
+import { contentHash } from "@/lib/contentHash";
 import type { Translate } from "@/lib/i18n";
-import { diffLines, parseRawText } from "@/lib/lineModel";
+import { diffLines, parseRawText, withLineEnding } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import type { EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
-import { initialState, type PageAction, type PageState } from "@/state/reducer";
+import type { EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
+import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
+import { isDirty } from "@/state/selectors";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -32,8 +36,18 @@ export interface Handlers {
   applyRawText(text: string): void;
   saveFile(): Promise<void>;
   revertFile(): Promise<void>;
-  clearSavedFolder(): void;
+  clearSavedFolder(): Promise<void>;
+  /** The user's answer to the question shown; closing it any other way is "cancel". */
+  answerQuestion(answer: Answer): void;
+  /** A notice from the native side; only one about the open file is shown. */
+  noticeReceived(notice: FileChangedNotice): void;
+  /** Reads the changed file again, asking first when there are unsaved edits. */
+  reloadChangedFile(): Promise<void>;
+  dismissChangeNotice(): void;
 }
+
+/** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
+export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
 
 export const READ_FAILED = "Read failed";
 
@@ -56,21 +70,134 @@ function countChanges(base: readonly EnvLine[], current: readonly EnvLine[]) {
 
 export function createHandlers(deps: HandlerDeps): Handlers {
   const { getState, dispatch, client, notify, storage, t, setSettingsOpen } = deps;
+  // The settle function of the question on screen; one question at a time.
+  let settleQuestion: ((answer: Answer) => void) | null = null;
 
-  async function openEnvFile(file: EnvFileRef): Promise<void> {
+  function ask(question: Question): Promise<Answer> {
+    // A question still open when another comes counts as cancelled.
+    settleQuestion?.("cancel");
+    return new Promise((resolve) => {
+      settleQuestion = resolve;
+      dispatch({ type: "patch", patch: { question } });
+    });
+  }
+
+  function answerQuestion(answer: Answer): void {
+    const settle = settleQuestion;
+    settleQuestion = null;
+    dispatch({ type: "patch", patch: { question: null } });
+    settle?.(answer);
+  }
+
+  /** Reads `file` into the editor; false (and "Read failed") when the read fails. */
+  async function readFile(file: EnvFileRef): Promise<boolean> {
     try {
       const document = await client.readEnvFile(file.absolutePath);
       if (!document || !Array.isArray(document.lines)) throw new Error("Malformed file answer");
       dispatch({ type: "openFileSuccess", file, document });
+      return true;
     } catch (failure) {
       dispatch({ type: "patch", patch: { statusMessage: failureMessage(failure, READ_FAILED) } });
+      return false;
     }
   }
 
-  async function selectGroup(group: ProjectGroup): Promise<void> {
+  function reportSaveFailure(failure: unknown): void {
+    const message = failureMessage(failure, t("fileSaveErrorToast"));
+    dispatch({ type: "patch", patch: { statusMessage: message } });
+    notify.error(t("fileSaveErrorToast"), message);
+  }
+
+  /** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
+  async function save(): Promise<boolean> {
+    const { document, selectedFile, rawText, originalLines, createBackup } = getState();
+    if (!document || !selectedFile) return false;
+    const path = selectedFile.absolutePath;
+    const savedLines = document.lines;
+    const counts = countChanges(originalLines, savedLines);
+    let expectedHash: string | undefined = document.contentHash;
+    let content: string;
+    let writtenHash: string;
+    try {
+      content = withLineEnding(rawText, document.lineEnding);
+      writtenHash = await contentHash(content);
+    } catch (failure) {
+      reportSaveFailure(failure);
+      return false;
+    }
+    for (;;) {
+      try {
+        await client.writeEnvFile(path, content, { createBackup }, expectedHash);
+        break;
+      } catch (failure) {
+        if (!isFileChanged(failure)) {
+          reportSaveFailure(failure);
+          return false;
+        }
+      }
+      const answer = await ask({ kind: "conflict", fileName: selectedFile.fileName });
+      if (answer === "reload") {
+        if (getState().selectedFile?.absolutePath === path) await readFile(selectedFile);
+        return false;
+      }
+      if (answer !== "overwrite") return false;
+      // Overwrite still writes conditionally: against the bytes on disk
+      // now, so a change made after this read is caught and asked about
+      // again rather than lost as well.
+      try {
+        const current = await client.readEnvFile(path);
+        if (typeof current?.contentHash !== "string") throw new Error("Malformed file answer");
+        expectedHash = current.contentHash;
+      } catch (failure) {
+        reportSaveFailure(failure);
+        return false;
+      }
+    }
+    dispatch({
+      type: "saveSuccess",
+      path,
+      lines: savedLines,
+      text: rawText,
+      contentHash: writtenHash,
+      statusMessage: t("fileSavedStatus"),
+    });
+    if (counts.added + counts.updated + counts.removed === 0) {
+      notify.message(t("noChangesToSaveToast"));
+    } else {
+      const backup = t(createBackup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
+      notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
+    }
+    return true;
+  }
+
+  /**
+   * Whether a gesture may replace the open document: at once when nothing
+   * is unsaved; otherwise as the user answers: Discard goes on, Save goes on
+   * once the save succeeded, Cancel (or Escape) stays.
+   */
+  async function mayLeave(): Promise<boolean> {
+    const state = getState();
+    if (!isDirty(state) || !state.selectedFile) return true;
+    const answer = await ask({ kind: "discard", fileName: state.selectedFile.fileName });
+    if (answer === "discard") return true;
+    if (answer === "save") return save();
+    return false;
+  }
+
+  async function showGroup(group: ProjectGroup): Promise<void> {
     dispatch({ type: "patch", patch: { selectedGroupId: group.id } });
     const first = group.envFiles[0];
-    if (first) await openEnvFile(first);
+    if (first) await readFile(first);
+  }
+
+  async function openEnvFile(file: EnvFileRef): Promise<void> {
+    if (await mayLeave()) await readFile(file);
+  }
+
+  async function selectGroup(group: ProjectGroup): Promise<void> {
+    // A group without files leaves the open document (and its edits) open.
+    if (group.envFiles.length > 0 && !(await mayLeave())) return;
+    await showGroup(group);
   }
 
   async function runScan(rootPath: string): Promise<void> {
@@ -95,10 +222,11 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     // missing projects from there.
     if (skippedCount > 0) notify.warning(t("scanSkippedToast", { count: skippedCount }));
     const first = groups[0];
-    if (first) await selectGroup(first);
+    if (first) await showGroup(first);
   }
 
   async function pickFolder(): Promise<void> {
+    if (!(await mayLeave())) return;
     let path: string | null;
     try {
       path = await client.openFolderDialog();
@@ -131,41 +259,17 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   async function saveFile(): Promise<void> {
-    const { document, selectedFile, rawText, originalLines, createBackup } = getState();
-    if (!document || !selectedFile) return;
-    const savedLines = document.lines;
-    const counts = countChanges(originalLines, savedLines);
-    try {
-      await client.writeEnvFile(selectedFile.absolutePath, rawText, { createBackup });
-    } catch (failure) {
-      const message = failureMessage(failure, t("fileSaveErrorToast"));
-      dispatch({ type: "patch", patch: { statusMessage: message } });
-      notify.error(t("fileSaveErrorToast"), message);
-      return;
-    }
-    // When another file was opened while the write ran, its base must stay
-    // the lines it was read with, not the saved file's lines.
-    const stillOpen = getState().selectedFile?.absolutePath === selectedFile.absolutePath;
-    dispatch({
-      type: "patch",
-      patch: stillOpen
-        ? { originalLines: savedLines, statusMessage: t("fileSavedStatus") }
-        : { statusMessage: t("fileSavedStatus") },
-    });
-    if (counts.added + counts.updated + counts.removed === 0) {
-      notify.message(t("noChangesToSaveToast"));
-    } else {
-      const backup = t(createBackup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
-      notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
-    }
+    await save();
   }
 
+  // Revert is the explicit way to drop edits: it does not ask.
   async function revertFile(): Promise<void> {
     const { selectedFile } = getState();
-    if (selectedFile) await openEnvFile(selectedFile);
+    if (selectedFile) await readFile(selectedFile);
   }
 
-  function clearSavedFolder(): void {
+  async function clearSavedFolder(): Promise<void> {
+    if (!(await mayLeave())) return;
     storage.removeItem(LAST_ROOT_KEY);
     // Everything about the folder goes back to its start value; the scan's
     // progress, the visible tab and the two switches stay as they are.
@@ -173,6 +277,22 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       initialState;
     dispatch({ type: "patch", patch: cleared });
     setSettingsOpen(false);
+  }
+
+  function noticeReceived(notice: FileChangedNotice): void {
+    if (getState().selectedFile?.absolutePath === notice.path) {
+      dispatch({ type: "patch", patch: { changedOnDisk: notice.path } });
+    }
+  }
+
+  async function reloadChangedFile(): Promise<void> {
+    const { selectedFile, changedOnDisk } = getState();
+    if (!selectedFile || changedOnDisk !== selectedFile.absolutePath) return;
+    if (await mayLeave()) await readFile(selectedFile);
+  }
+
+  function dismissChangeNotice(): void {
+    dispatch({ type: "patch", patch: { changedOnDisk: null } });
   }
 
   return {
@@ -186,5 +306,9 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     saveFile,
     revertFile,
     clearSavedFolder,
+    answerQuestion,
+    noticeReceived,
+    reloadChangedFile,
+    dismissChangeNotice,
   };
 }

@@ -51,6 +51,7 @@ describe("appReducer", () => {
         document: doc,
         originalLines: doc.lines,
         rawText: "A=1\n# c\nexport  B = 2",
+        savedText: "A=1\n# c\nexport  B = 2",
         activeTab: "table",
         statusMessage: "Loaded .env.local",
       },

@@ -6,6 +6,13 @@ import type { EnvDocument, EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types
 export type ScanState = "idle" | "scanning" | "done" | "error";
 export type EditorTab = "table" | "raw" | "diff";
 
+/**
+ * A question the page waits on before it goes on: whether to drop unsaved
+ * edits ("discard"), or what to do about a save refused because the file
+ * changed on disk ("conflict"). `fileName` names the open file.
+ */
+export type Question = { kind: "discard"; fileName: string } | { kind: "conflict"; fileName: string };
+
 export interface PageState {
   /** Folder as picked or restored (not the canonical form); null = empty state. */
   rootPath: string | null;
@@ -19,6 +26,12 @@ export interface PageState {
   /** Lines as last read from or written to disk: the base of the change list. */
   originalLines: EnvLine[];
   rawText: string;
+  /** The raw text as loaded or last saved: the document is dirty while `rawText` differs. */
+  savedText: string;
+  /** The question shown, or null. */
+  question: Question | null;
+  /** absolutePath of a file another program changed since it was opened, or null. */
+  changedOnDisk: string | null;
   activeTab: EditorTab;
   maskValues: boolean;
   createBackup: boolean;
@@ -36,6 +49,9 @@ export const initialState: PageState = {
   document: null,
   originalLines: [],
   rawText: "",
+  savedText: "",
+  question: null,
+  changedOnDisk: null,
   activeTab: "table",
   maskValues: true,
   createBackup: false,
@@ -51,7 +67,8 @@ export type PageAction =
   | { type: "scanCanceled" }
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
   | { type: "updateDocumentLines"; lines: EnvLine[] }
-  | { type: "setRawText"; rawText: string; lines?: EnvLine[] };
+  | { type: "setRawText"; rawText: string; lines?: EnvLine[] }
+  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: string };
 
 export const SCANNING_STATUS = "Scanning for .env files...";
 export const SCAN_CANCELED_STATUS = "Scan canceled.";
@@ -79,15 +96,33 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, scanState: "error", statusMessage: action.message };
     case "scanCanceled":
       return { ...state, scanState: "idle", statusMessage: SCAN_CANCELED_STATUS };
-    case "openFileSuccess":
+    case "openFileSuccess": {
+      const text = serializeLines(action.document.lines);
       return {
         ...state,
         selectedFile: action.file,
         document: action.document,
         originalLines: action.document.lines,
-        rawText: serializeLines(action.document.lines),
+        rawText: text,
+        savedText: text,
+        changedOnDisk: null,
         activeTab: "table",
         statusMessage: loadedStatus(action.file.fileName),
+      };
+    }
+    case "saveSuccess":
+      // When another file was opened while the write ran, that file keeps
+      // the base, text and digest it was read with.
+      if (!state.document || state.selectedFile?.absolutePath !== action.path) {
+        return { ...state, statusMessage: action.statusMessage };
+      }
+      return {
+        ...state,
+        originalLines: action.lines,
+        savedText: action.text,
+        document: { ...state.document, contentHash: action.contentHash },
+        changedOnDisk: state.changedOnDisk === action.path ? null : state.changedOnDisk,
+        statusMessage: action.statusMessage,
       };
     case "updateDocumentLines":
       if (!state.document) return state;

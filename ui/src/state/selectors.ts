@@ -29,3 +29,8 @@ export function changeList(originalLines: readonly EnvLine[], document: EnvDocum
 export function duplicateList(document: EnvDocument | null): string[] {
   return document ? duplicateKeys(document.lines) : [];
 }
+
+/** The open document differs from the text loaded or last saved. */
+export function isDirty(state: PageState): boolean {
+  return state.document !== null && state.rawText !== state.savedText;
+}

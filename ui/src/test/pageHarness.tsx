@@ -6,12 +6,11 @@ import userEvent from "@testing-library/user-event";
 import { afterEach } from "vitest";
 import { App } from "@/App";
 import { i18n, type LanguageCode } from "@/lib/i18n";
-import { parseRawText } from "@/lib/lineModel";
 import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
-import { fileRef } from "@/test/fixtures";
+import { documentOf, fileRef, hashOf } from "@/test/fixtures";
 import { createRecordingNotify, type RecordedToast } from "@/test/recordingNotify";
 
 // Tell React that updates in these tests are driven through act().
@@ -56,8 +55,10 @@ export type Page = {
   toasts: RecordedToast[];
   files: Map<string, string>;
   user: ReturnType<typeof userEvent.setup>;
-  writes: () => { path: string; content: string; options: { createBackup: boolean } }[];
+  writes: () => WriteMessage[];
 };
+
+type WriteMessage = { path: string; content: string; options: { createBackup: boolean }; expectedHash?: string };
 
 function groupsOf(paths: string[]): ProjectGroup[] {
   const byFolder = new Map<string, EnvFileRef[]>();
@@ -91,11 +92,16 @@ export function renderPage(options: PageOptions = {}): Page {
       read_env_file: ({ path }) => {
         const text = files.get(String(path));
         if (text === undefined) throw { type: "PathNotAllowed" };
-        const file = fileRef(String(path));
-        return { file, lines: parseRawText(text) };
+        return documentOf(fileRef(String(path)), text);
       },
-      write_env_file: ({ path, content }) => {
-        if (!files.has(String(path))) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+      // As the core: with an expected digest, a file that is gone or holds
+      // other bytes is left alone and the write fails with FileChanged.
+      write_env_file: ({ path, content, expectedHash }) => {
+        const current = files.get(String(path));
+        if (expectedHash !== undefined && (current === undefined || hashOf(current) !== expectedHash)) {
+          throw { type: "FileChanged" };
+        }
+        if (current === undefined) throw { type: "IoError", message: "No such file or directory (os error 2)" };
         files.set(String(path), String(content));
         return null;
       },
@@ -116,7 +122,7 @@ export function renderPage(options: PageOptions = {}): Page {
   const writes = () =>
     bridge.calls
       .filter((call) => call.cmd === "write_env_file")
-      .map((call) => call as unknown as { path: string; content: string; options: { createBackup: boolean } });
+      .map((call) => call as unknown as WriteMessage);
   return { bridge, storage, toasts, files, user, writes };
 }
 

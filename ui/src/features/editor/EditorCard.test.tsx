@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
-import { act, fireEvent } from "@testing-library/react";
+import { fireEvent, waitFor } from "@testing-library/react";
 import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
+import { hashOf } from "@/test/fixtures";
 import { keyFields, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
 
 const PATH = "/p/a/.env";
@@ -92,7 +93,13 @@ describe("save and revert", () => {
     await page.user.click(screen.getByRole("button", { name: "Save" }));
 
     expect(page.writes()).toEqual([
-      { cmd: "write_env_file", path: PATH, content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n", options: { createBackup: true } },
+      {
+        cmd: "write_env_file",
+        path: PATH,
+        content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n",
+        options: { createBackup: true },
+        expectedHash: hashOf(ENV),
+      },
     ]);
     expect(page.files.get(PATH)).toBe("# db\nDB_HOST=h\nDB_PASS=hunter2\n");
     expect(page.toasts.at(-1)).toEqual({
@@ -107,14 +114,16 @@ describe("save and revert", () => {
     // Ctrl+S saves again; with nothing changed the toast says so.
     // fireEvent answers false when the page took over the key (preventDefault).
     expect(fireEvent.keyDown(window, { key: "s", ctrlKey: true })).toBe(false);
-    await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
-    expect(page.writes()).toHaveLength(2);
-    expect(page.toasts.at(-1)).toEqual({ kind: "message", title: "No changes to save" });
+    await waitFor(() => expect(page.toasts.at(-1)).toEqual({ kind: "message", title: "No changes to save" }));
+    // The second write expects the bytes the first one wrote.
+    expect(page.writes()[1]!.expectedHash).toBe(hashOf("# db\nDB_HOST=h\nDB_PASS=hunter2\n"));
   });
 
   test("a failed save keeps the changes and says Save failed", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
-    page.files.delete(PATH);
+    page.bridge.on("write_env_file", () => {
+      throw { type: "IoError", message: "No space left on device (os error 28)" };
+    });
     fireEvent.change(screen.getByLabelText("Value of OLD"), { target: { value: "2" } });
     await page.user.click(screen.getByRole("button", { name: "Save" }));
     expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" });

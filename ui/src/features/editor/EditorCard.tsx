@@ -6,6 +6,7 @@ import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
+import { DiskChangeBanner } from "@/features/guard/DiskChangeBanner";
 import { RawEditor } from "@/features/editor/RawEditor";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
@@ -62,6 +63,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
         </div>
       </div>
       <div className="mt-4">
+        <DiskChangeBanner />
         <DuplicateKeysBanner />
         <Tabs
           value={activeTab}

@@ -5,7 +5,7 @@ import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef } from "@/lib/types";
 import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
-import { selectedGroup } from "@/state/selectors";
+import { isDirty, selectedGroup } from "@/state/selectors";
 
 // One empty list for "no group selected", so the selection keeps its identity.
 const NO_FILES: EnvFileRef[] = [];
@@ -16,6 +16,7 @@ export function EnvFilesCard() {
   const files = usePageSelector((state) => selectedGroup(state)?.envFiles ?? NO_FILES);
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const selectedId = usePageSelector((state) => state.selectedFile?.id ?? null);
+  const dirty = usePageSelector(isDirty);
   const { openEnvFile } = useHandlers();
   return (
     <section aria-label={t("envFiles")} className="mt-6 mb-8 rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm">
@@ -23,14 +24,25 @@ export function EnvFilesCard() {
         <SectionHeading>{t("envFiles")}</SectionHeading>
         {scanning && <Badge variant="secondary">{t("scanning")}</Badge>}
       </div>
-      <FileList files={files} selectedId={selectedId} onOpen={openEnvFile} />
+      <FileList
+        files={files}
+        selectedId={selectedId}
+        unsavedLabel={dirty ? t("unsavedChanges") : null}
+        onOpen={openEnvFile}
+      />
     </section>
   );
 }
 
-type FileListProps = { files: EnvFileRef[]; selectedId: string | null; onOpen: (file: EnvFileRef) => unknown };
+type FileListProps = {
+  files: EnvFileRef[];
+  selectedId: string | null;
+  /** Spoken name of the open file's unsaved-changes dot; null while it has none. */
+  unsavedLabel: string | null;
+  onOpen: (file: EnvFileRef) => unknown;
+};
 
-function FileList({ files, selectedId, onOpen }: FileListProps) {
+function FileList({ files, selectedId, unsavedLabel, onOpen }: FileListProps) {
   if (files.length === 0) return null;
   return (
     <ul className="mt-4 flex flex-col gap-2">
@@ -45,7 +57,17 @@ function FileList({ files, selectedId, onOpen }: FileListProps) {
               className="flex flex-col"
             >
               <span className="flex w-full items-baseline justify-between gap-3">
-                <span className="min-w-0 text-sm font-medium break-all">{file.fileName}</span>
+                <span className="flex min-w-0 items-center gap-2">
+                  <span className="min-w-0 text-sm font-medium break-all">{file.fileName}</span>
+                  {selected && unsavedLabel !== null && (
+                    <span
+                      role="img"
+                      aria-label={unsavedLabel}
+                      title={unsavedLabel}
+                      className="size-2 shrink-0 rounded-full bg-save"
+                    />
+                  )}
+                </span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
               </span>
               <span className="mt-1 text-xs text-muted-foreground">{formatModifiedAt(file.modifiedAt)}</span>

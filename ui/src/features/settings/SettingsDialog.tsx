@@ -65,7 +65,7 @@ export function SettingsDialog() {
           </Section>
           <Section title={t("projectData")}>
             <p className="text-xs text-muted-foreground">{t("forgetFolderHint")}</p>
-            <Button variant="outline" className="self-start" onClick={() => clearSavedFolder()}>
+            <Button variant="outline" className="self-start" onClick={() => void clearSavedFolder()}>
               {t("forgetFolder")}
             </Button>
           </Section>

@@ -66,6 +66,18 @@ export const en = {
   appIconLabel: "tessary icon",
   closeToast: "Close toast",
   notifications: "Notifications",
+  // Unsaved edits and files changed by other programs.
+  unsavedChanges: "Unsaved changes",
+  discardTitle: "Discard unsaved changes?",
+  discardDescription: "Your changes to {{file}} have not been saved.",
+  discard: "Discard",
+  cancel: "Cancel",
+  fileChangedTitle: "File changed on disk",
+  fileChangedDescription: "{{file}} was changed by another program after you opened it.",
+  reload: "Reload",
+  overwrite: "Overwrite",
+  changedOnDisk: "{{file}} changed on disk.",
+  dismiss: "Dismiss",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and
