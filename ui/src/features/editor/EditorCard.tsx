@@ -23,8 +23,10 @@ export function EditorCard({ table }: { table: ReactNode }) {
   const createBackup = usePageSelector((state) => state.createBackup);
   const noFile = usePageSelector((state) => state.selectedFile === null);
   const dispatch = usePageDispatch();
+  const asking = usePageSelector((state) => state.question !== null);
   const { saveFile, revertFile } = useHandlers();
-  useSaveShortcut(!noFile, saveFile);
+  // While a question is on screen the answer decides whether to save.
+  useSaveShortcut(!noFile && !asking, saveFile);
 
   return (
     <section

@@ -165,6 +165,15 @@ describe.each(gestures)("$name while there are unsaved edits", ({ run, wentOn })
   });
 });
 
+test("the save shortcut does nothing while a question is on screen", async () => {
+  const page = await editedPage();
+  await page.user.click(fileList().getByRole("button", { name: /\.env\.local/ }));
+  await question("Discard unsaved changes?");
+  fireEvent.keyDown(window, { key: "s", ctrlKey: true });
+  await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
+  expect(page.writes()).toEqual([]);
+});
+
 test("nothing is asked while there are no unsaved edits", async () => {
   const page = await renderWithFile(FILES, "DB_HOST");
   await page.user.click(fileList().getByRole("button", { name: /\.env\.local/ }));
