@@ -18,8 +18,9 @@
 namespace tessary {
 
 struct Dispatcher::Impl {
-  explicit Impl(AppState& s) : state(s) {}
+  Impl(AppState& s, FileWatch* w) : state(s), watch(w) {}
   AppState& state;
+  FileWatch* watch;
   // Last members: joined before the rest goes away.
   ScanWorkers scans;
   ScanWorkers git_lookups;
@@ -27,12 +28,13 @@ struct Dispatcher::Impl {
 
 namespace {
 
-// What a command may use: the shared state, and the workers for scans and
-// git lookups.
+// What a command may use: the shared state, the workers for scans and git
+// lookups, and the watch on the open file (none without a page to tell).
 struct Context {
   AppState& state;
   ScanWorkers& scans;
   ScanWorkers& git_lookups;
+  FileWatch* watch;
 };
 
 using SharedReply = std::shared_ptr<ReplyOnce>;
@@ -94,7 +96,11 @@ void run_git_status(Context& ctx, const BridgeMessage& message, const SharedRepl
 void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
   auto path = string_arg(message, "path");
   if (!path) return reply->send(text_failure_answer(path.error()));
-  reply->send(outcome_answer(read_env_file(ctx.state, *path)));
+  auto document = read_env_file(ctx.state, *path);
+  // The file the page now has open is the one whose outside changes it is
+  // told of.
+  if (document && ctx.watch) ctx.watch->watch(*path);
+  reply->send(outcome_answer(document));
 }
 
 void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
@@ -104,7 +110,13 @@ void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& re
   if (!content) return reply->send(text_failure_answer(content.error()));
   auto options = write_options_arg(message, "options");
   if (!options) return reply->send(text_failure_answer(options.error()));
-  reply->send(outcome_answer(write_env_file(ctx.state, *path, *content, *options)));
+  auto expected_hash = content_hash_arg(message, "expectedHash");
+  if (!expected_hash) return reply->send(text_failure_answer(expected_hash.error()));
+  // The watch takes this save for our own, so the page is not told of it.
+  if (ctx.watch) ctx.watch->begin_own_change(*path);
+  auto written = write_env_file(ctx.state, *path, *content, *options, *expected_hash);
+  if (ctx.watch) ctx.watch->end_own_change(*path);
+  reply->send(outcome_answer(written));
 }
 
 void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedReply& reply) {
@@ -131,7 +143,7 @@ void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(AppState& state) : impl_(std::make_unique<Impl>(state)) {}
+Dispatcher::Dispatcher(AppState& state, FileWatch* watch) : impl_(std::make_unique<Impl>(state, watch)) {}
 
 Dispatcher::~Dispatcher() { cancel_scan(impl_->state); }
 
@@ -141,7 +153,7 @@ void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
   SharedReply once;
   try {
     once = std::make_shared<ReplyOnce>(std::move(reply));
-    Context ctx{impl_->state, impl_->scans, impl_->git_lookups};
+    Context ctx{impl_->state, impl_->scans, impl_->git_lookups, impl_->watch};
     handle(ctx, message, once);
   } catch (const std::exception& e) {
     if (once) once->send(internal_error_answer(e.what()));

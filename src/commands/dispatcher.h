@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "guard/app_state.h"
+#include "watch/file_watch.h"
 
 namespace tessary {
 
@@ -23,7 +24,10 @@ using Reply = std::function<void(Answer)>;
 
 class Dispatcher {
  public:
-  explicit Dispatcher(AppState& state);
+  // With a `watch`, each file read successfully becomes the watched one, and
+  // saves are bracketed as the app's own changes. The watch outlives the
+  // dispatcher.
+  explicit Dispatcher(AppState& state, FileWatch* watch = nullptr);
   // Asks running scans to stop and waits for them and for running git
   // lookups; their replies still run.
   ~Dispatcher();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "envfile/content_hash.h"
 #include "envfile/guarded_file.h"
 #include "guard/path_guard.h"
 #include "guard/path_id.h"
@@ -53,6 +54,8 @@ std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view cano
 
   EnvDocument document;
   document.lines = parse_env_lines(text);
+  document.content_hash = content_hash(text);
+  document.line_ending = line_ending_of(text);
 
   // Taken after the read, as the file is described when the command answers.
   const auto st = status_of(fd);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "envfile/content_hash.h"
 #include "envfile/file_access.h"
 #include "envfile/guarded_file.h"
 #include "envfile/local_stamp.h"
@@ -34,34 +35,49 @@ std::expected<MadeFile, AppError> make_copy(const GuardedFile& target, const std
 
 // The backup is the only copy of the old content once the rename is done,
 // so it is flushed like the new content.
-Result make_backup(const GuardedFile& target) {
+Result make_backup(const GuardedFile& target, std::string_view old_bytes) {
   auto stamp = local_stamp();
   if (!stamp) return std::unexpected(stamp.error());
-  auto old_bytes = read_all(target.file.get());
-  if (!old_bytes) return std::unexpected(old_bytes.error());
-  auto backup = make_copy(target, "." + target.name + ".backup-" + *stamp, *old_bytes);
+  auto backup = make_copy(target, "." + target.name + ".backup-" + *stamp, old_bytes);
   if (!backup) return std::unexpected(backup.error());
   backup->keep();
   return {};
 }
 
+// A target that is gone is a change like any other when the page expects
+// certain bytes there.
+AppError gone_or(const AppError& error, const std::optional<std::string>& expected_hash) {
+  return expected_hash && error == AppError::from_errno(ENOENT) ? AppError::file_changed() : error;
+}
+
 }  // namespace
 
 Result write_env_file(AppState& state, std::string_view path, std::string_view content,
-                      const WriteOptions& options) {
+                      const WriteOptions& options, const std::optional<std::string>& expected_hash) {
   auto canonical = ensure_allowed_path(state, path);
-  if (!canonical) return std::unexpected(canonical.error());
-  return write_guarded_env_file(*canonical, content, options);
+  if (!canonical) return std::unexpected(gone_or(canonical.error(), expected_hash));
+  return write_guarded_env_file(*canonical, content, options, expected_hash);
 }
 
 Result write_guarded_env_file(std::string_view canonical, std::string_view content, const WriteOptions& options,
-                              NoLinkResolve how) {
+                              const std::optional<std::string>& expected_hash, NoLinkResolve how) {
   auto target = open_guarded_file(canonical, how);
-  if (!target) return std::unexpected(target.error());
+  if (!target) return std::unexpected(gone_or(target.error(), expected_hash));
   const int folder = target->folder.get();
 
+  // The old bytes, read once through the opened file: what the page expects
+  // to replace, and what a backup keeps.
+  std::string old_bytes;
+  if (expected_hash || options.create_backup) {
+    auto bytes = read_all(target->file.get());
+    if (!bytes) return std::unexpected(bytes.error());
+    old_bytes = std::move(*bytes);
+  }
+  if (expected_hash && content_hash(old_bytes) != *expected_hash) {
+    return std::unexpected(AppError::file_changed());
+  }
   if (options.create_backup) {
-    if (auto backup = make_backup(*target); !backup) return backup;
+    if (auto backup = make_backup(*target, old_bytes); !backup) return backup;
   }
 
   auto stamp = local_stamp();

@@ -1,5 +1,7 @@
 #pragma once
 #include <expected>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "guard/app_state.h"
@@ -11,13 +13,18 @@ namespace tessary {
 
 // The body of write_env_file: the guard, then write_guarded_env_file on the
 // canonical path it hands back. Errors: the guard's own, unchanged, with
-// nothing made; then write_guarded_env_file's.
+// nothing made (but FileChanged for a target that is gone, when
+// `expected_hash` is given); then write_guarded_env_file's.
 std::expected<void, AppError> write_env_file(AppState& state, std::string_view path,
-                                             std::string_view content, const WriteOptions& options);
+                                             std::string_view content, const WriteOptions& options,
+                                             const std::optional<std::string>& expected_hash = std::nullopt);
 
 // Replaces the content of the file at `canonical` (what ensure_allowed_path
 // handed back; a save through an alias writes the file it names and leaves
 // the alias a link), every step through open_guarded_file's handles:
+// 0. with `expected_hash` (a content_hash), the target's current bytes are
+//    hashed first: FileChanged when they differ or the target is gone, and
+//    nothing at all is made;
 // 1. when asked, a backup of the old bytes at "." + name + ".backup-" +
 //    stamp, or at its first free "-1", "-2", ...;
 // 2. the content into a fresh "." + name + ".tmp-" + stamp (or its first
@@ -36,6 +43,7 @@ std::expected<void, AppError> write_env_file(AppState& state, std::string_view p
 // survive a power cut. Runs on the caller's thread; holds no lock.
 std::expected<void, AppError> write_guarded_env_file(std::string_view canonical, std::string_view content,
                                                      const WriteOptions& options,
+                                                     const std::optional<std::string>& expected_hash = std::nullopt,
                                                      NoLinkResolve how = NoLinkResolve::kernel);
 
 }  // namespace tessary

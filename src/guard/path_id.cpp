@@ -8,12 +8,13 @@
 
 namespace tessary {
 
-std::string hash_path(std::string_view path_bytes) {
-  const std::string text = lossy_utf8(path_bytes);
+std::string hash_path(std::string_view path_bytes) { return sha256_hex(lossy_utf8(path_bytes)); }
+
+std::string sha256_hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  // One-shot EVP digest; SHA-256 over a short buffer cannot fail in practice.
-  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  // One-shot EVP digest over memory: it fails only when out of memory.
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(2 * length);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "posix/path_split.h"
+#include "posix/real_path.h"
 #include "posix/unique_fd.h"
 
 namespace tessary {
@@ -163,16 +164,19 @@ FileWatch::~FileWatch() {
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-bool FileWatch::watch(const std::string& canonical, const std::string& reported) {
+bool FileWatch::watch(const std::string& path) {
+  // Resolved outside the lock: it touches the file system.
+  auto resolved = real_path(path);
   std::scoped_lock lock(impl_->mutex);
   impl_->unwatch_locked();
-  if (!impl_->inotify || !impl_->thread.joinable()) return false;
+  if (!resolved || !impl_->inotify || !impl_->thread.joinable()) return false;
+  const std::string& canonical = *resolved;
   const PathParts parts = split_path(canonical);
   const int added = ::inotify_add_watch(impl_->inotify.get(), std::string(parts.folder).c_str(), kFolderEvents);
   if (added < 0) return false;
   impl_->folder_watch = added;
   impl_->canonical = canonical;
-  impl_->reported = reported;
+  impl_->reported = path;
   impl_->name = std::string(parts.name);
   impl_->known = identity_of(canonical);
   return true;
@@ -183,18 +187,18 @@ void FileWatch::clear() {
   impl_->unwatch_locked();
 }
 
-void FileWatch::begin_own_change(const std::string& canonical) {
+void FileWatch::begin_own_change(const std::string& path) {
   std::scoped_lock lock(impl_->mutex);
-  if (impl_->folder_watch < 0 || canonical != impl_->canonical) return;
+  if (impl_->folder_watch < 0 || path != impl_->reported) return;
   ++impl_->own_changes;
   impl_->relevant = false;  // what was read before is judged against the state after
 }
 
-void FileWatch::end_own_change(const std::string& canonical) {
+void FileWatch::end_own_change(const std::string& path) {
   std::scoped_lock lock(impl_->mutex);
-  if (impl_->folder_watch < 0 || canonical != impl_->canonical || impl_->own_changes == 0) return;
+  if (impl_->folder_watch < 0 || path != impl_->reported || impl_->own_changes == 0) return;
   --impl_->own_changes;
-  impl_->known = identity_of(canonical);
+  impl_->known = identity_of(impl_->canonical);
   impl_->relevant = false;
 }
 

@@ -13,7 +13,8 @@ namespace tessary {
 class FileWatch {
  public:
   // `notify` runs on the watch's own thread with the watched file's path as
-  // it was given to watch(); it must not call back into the FileWatch.
+  // it was given to watch(); it must not call back into the FileWatch. The
+  // paths are the page's texts, as it sends them to read and save.
   using Notify = std::function<void(const std::string& path)>;
 
   // Starts the watch thread; watching nothing until watch().
@@ -23,22 +24,22 @@ class FileWatch {
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
-  // Watches `canonical` (an absolute path without links) from now on, in
-  // place of the file watched before; `reported` is the text notify passes
-  // on. The file's state now is the known one: only a later change notifies.
-  // Returns false when the folder cannot be watched (the watch then watches
-  // nothing).
-  bool watch(const std::string& canonical, const std::string& reported);
+  // Watches the file at `path` from now on (its folder, with every link
+  // resolved), in place of the file watched before. The file's state now is
+  // the known one: only a later change notifies. Returns false when the file
+  // or its folder cannot be watched (the watch then watches nothing).
+  bool watch(const std::string& path);
 
   // Watches nothing.
   void clear();
 
-  // Brackets a change the app makes itself: between begin and end, events of
-  // `canonical` are dropped; end takes the file's state after the change as
-  // the known one, so the events the change raised and that are read later
-  // notify nothing either.
-  void begin_own_change(const std::string& canonical);
-  void end_own_change(const std::string& canonical);
+  // Brackets a change the app makes itself to the file at `path` (the same
+  // text as given to watch(); other paths are not watched): between begin
+  // and end its events are dropped; end takes the file's state after the
+  // change as the known one, so the events the change raised and that are
+  // read later notify nothing either.
+  void begin_own_change(const std::string& path);
+  void end_own_change(const std::string& path);
 
  private:
   struct Impl;

@@ -111,7 +111,7 @@ TEST(GuardedIo, ALinkSwappedInAfterTheCheckStopsTheCall) {
         const auto inside_before = snapshot(tree.root());
         const auto outside_before = snapshot(outside.root());
 
-        const std::string got = write ? outcome(write_guarded_env_file(*canonical, "EVIL=1\n", kBackup, how))
+        const std::string got = write ? outcome(write_guarded_env_file(*canonical, "EVIL=1\n", kBackup, std::nullopt, how))
                                       : outcome(read_guarded_env_file(*canonical, env, how));
         EXPECT_EQ(got, kLoop);
         EXPECT_EQ(snapshot(outside.root()), outside_before);

@@ -19,8 +19,10 @@ std::expected<EnvDocument, AppError> read_env_file(AppState&, std::string_view p
 }
 
 std::expected<void, AppError> write_env_file(AppState&, std::string_view, std::string_view content,
-                                             const WriteOptions& options) {
+                                             const WriteOptions& options,
+                                             const std::optional<std::string>& expected_hash) {
   if (options.create_backup && content.empty()) return std::unexpected(AppError::path_not_allowed());
+  if (expected_hash && content.size() % 3 == 0) return std::unexpected(AppError::file_changed());
   return {};
 }
 

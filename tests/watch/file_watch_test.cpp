@@ -48,10 +48,10 @@ class FileWatchTest : public ::testing::Test {
 
 TEST_F(FileWatchTest, EachKindOfOutsideChangeNotifiesOnce) {
   const std::string env = tree.file("app/.env", "A=1\n");
-  ASSERT_TRUE(watch.watch(env, "reported/.env"));
+  ASSERT_TRUE(watch.watch(tree.root() + "/app/../app/.env"));
 
   tree.file("app/.env", "A=2\n");  // written in place
-  EXPECT_EQ(notices.wait_for(1), std::vector<std::string>{"reported/.env"});
+  EXPECT_EQ(notices.wait_for(1), std::vector<std::string>{tree.root() + "/app/../app/.env"});
 
   const std::string other = tree.file("app/.env.next", "A=3\n");
   ASSERT_EQ(std::rename(other.c_str(), env.c_str()), 0);  // replaced by a rename
@@ -68,7 +68,7 @@ TEST_F(FileWatchTest, EachKindOfOutsideChangeNotifiesOnce) {
 // shows that nothing before it notified (events are handled in order).
 TEST_F(FileWatchTest, OwnChangesNeighboursAndUnwatchedFilesDoNotNotify) {
   const std::string env = tree.file("app/.env", "A=1\n");
-  ASSERT_TRUE(watch.watch(env, env));
+  ASSERT_TRUE(watch.watch(env));
 
   tree.file("app/.env.local", "B=1\n");  // a neighbour in the same folder
   watch.begin_own_change(env);
@@ -80,20 +80,20 @@ TEST_F(FileWatchTest, OwnChangesNeighboursAndUnwatchedFilesDoNotNotify) {
 
   // Watching another file forgets the first.
   const std::string other = tree.file("lib/.env", "C=1\n");
-  ASSERT_TRUE(watch.watch(other, other));
+  ASSERT_TRUE(watch.watch(other));
   tree.file("app/.env", "A=unwatched\n");
   tree.file("lib/.env", "C=2\n");
   EXPECT_EQ(notices.wait_for(2), (std::vector<std::string>{env, other}));
 
   watch.clear();
   tree.file("lib/.env", "C=3\n");
-  ASSERT_TRUE(watch.watch(env, env));
+  ASSERT_TRUE(watch.watch(env));
   tree.file("app/.env", "A=last\n");
   EXPECT_EQ(notices.wait_for(3), (std::vector<std::string>{env, other, env}));
 }
 
 TEST_F(FileWatchTest, AFolderThatCannotBeWatchedIsReported) {
-  EXPECT_FALSE(watch.watch(tree.path("missing/.env"), "x"));
+  EXPECT_FALSE(watch.watch(tree.path("missing/.env")));
 }
 
 }  // namespace
