@@ -9,8 +9,11 @@
 
 #include "guard/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/notices.h"
 #include "shell/command_line.h"
+#include "shell/page_notices.h"
 #include "shell/shell.h"
+#include "watch/file_watch.h"
 
 int main(int argc, char** argv) {
   // The process holds the contents of the user's env files: keep it out of
@@ -38,9 +41,13 @@ int main(int argc, char** argv) {
   }
 
   AppState state;
-  Dispatcher dispatcher(state);
+  // Destroyed in reverse: the dispatcher, then the watch (its thread joined,
+  // so nothing posts any more), then the notice board.
+  shell::PageNotices notices;
+  FileWatch watch([&notices](const std::string& path) { notices.post(file_changed_notice(path)); });
+  Dispatcher dispatcher(state, &watch);
   {
-    auto window_shell = shell::start_shell(dispatcher, {.automation = command_line->automation});
+    auto window_shell = shell::start_shell(dispatcher, notices, {.automation = command_line->automation});
     if (!window_shell) {
       std::cerr << "tessary: fatal: cannot start the window shell: " << window_shell.error() << '\n';
       return 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "shell/page_notices.h"
 
 namespace tessary::shell {
 
@@ -24,9 +25,11 @@ class Shell {
 };
 
 // Opens the display, creates the main window and starts loading the page;
-// every page message goes to `dispatcher`, which must outlive the shell.
-// The error text says why the shell cannot start (no display, say).
-std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher,
+// every page message goes to `dispatcher`, and every notice posted to
+// `notices` reaches the page as a "tessary:bridge-notice" event whose detail
+// is the notice's JSON text. Both must outlive the shell. The error text says
+// why the shell cannot start (no display, say).
+std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, PageNotices& notices,
                                                                const ShellOptions& options);
 
 }  // namespace tessary::shell

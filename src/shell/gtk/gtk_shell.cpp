@@ -5,6 +5,7 @@
 #include <string>
 
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include "shell/app_config.h"
@@ -12,6 +13,7 @@
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/close_guard.h"
 #include "shell/gtk/folder_picker.h"
+#include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_scheme.h"
 #include "shell/page_origin.h"
@@ -99,9 +101,11 @@ void set_app_icon() {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(Dispatcher& dispatcher, const ShellOptions& options) : dispatcher_(dispatcher), options_(options) {}
+  GtkShell(Dispatcher& dispatcher, PageNotices& notices, const ShellOptions& options)
+      : dispatcher_(dispatcher), notices_(notices), options_(options) {}
 
   ~GtkShell() override {
+    notices_.detach();
     bridge_.reset();
     picker_.reset();
     if (window_ != nullptr) {
@@ -139,6 +143,12 @@ class GtkShell final : public Shell {
     if (!bridge) return std::unexpected(bridge.error());
     bridge_ = std::move(*bridge);
 
+    // Notices come from a watch thread; each is handed to the main thread,
+    // where the shell and its view live.
+    notices_.attach([this](std::string notice) {
+      run_on_main([this, notice = std::move(notice)] { deliver_notice(notice); });
+    });
+
     webkit_web_view_load_uri(view_, std::string(kEntryUri).c_str());
     if (kMainWindow.visible) gtk_widget_show_all(window_);
     return {};
@@ -149,8 +159,19 @@ class GtkShell final : public Shell {
   }
 
  private:
+  // Fires the notice event in the page's own world. The notice is data: it
+  // goes in as a JSON string literal, never as code.
+  void deliver_notice(const std::string& notice) {
+    if (view_ == nullptr) return;
+    const std::string script = "window.dispatchEvent(new CustomEvent(\"tessary:bridge-notice\", {detail: " +
+                               nlohmann::json(notice).dump(-1, ' ', true) + "}));";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+
   static void on_window_destroyed(GtkWidget*, gpointer self) {
     auto& shell = *static_cast<GtkShell*>(self);
+    shell.notices_.detach();
     shell.bridge_.reset();
     shell.picker_.reset();
     shell.window_ = nullptr;
@@ -159,6 +180,7 @@ class GtkShell final : public Shell {
   }
 
   Dispatcher& dispatcher_;
+  PageNotices& notices_;
   ShellOptions options_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -170,13 +192,14 @@ class GtkShell final : public Shell {
 }  // namespace
 }  // namespace gtk
 
-std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, const ShellOptions& options) {
+std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, PageNotices& notices,
+                                                               const ShellOptions& options) {
   g_set_prgname(std::string(kIdentity.program_name).c_str());
   g_set_application_name(std::string(kIdentity.product_name).c_str());
   // The app takes no toolkit options: GTK sees no arguments.
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(gtk::missing_display());
   gtk::set_app_icon();
-  auto shell = std::make_unique<gtk::GtkShell>(dispatcher, options);
+  auto shell = std::make_unique<gtk::GtkShell>(dispatcher, notices, options);
   if (auto started = shell->start(); !started) return std::unexpected(started.error());
   return shell;
 }
