@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -41,8 +42,15 @@ TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
   AppState state;
   register_scan(state, tree.root(), {env});
 
+  // A save's cost is mostly its flushes, which vary tenfold with the machine
+  // and its load; the kills are spread over about three saves as measured
+  // here, so that they fall before, inside and after whole saves everywhere.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(write_env_file(state, env, i % 2 ? first : second, WriteOptions{false}));
+  const auto save_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() / 4;
   std::mt19937 rng(20240314);
-  std::uniform_int_distribution<int> delay_us(0, 15'000);
+  std::uniform_int_distribution<long> delay_us(0, std::max<long>(3 * save_us, 1'000));
   int saw_first = 0, saw_second = 0;
   for (int round = 0; round < kRounds; ++round) {
     int ready[2];
