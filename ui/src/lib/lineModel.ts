@@ -105,6 +105,11 @@ export function kvMap(lines: readonly EnvLine[]): Map<string, string> {
 // case ("api_key" before "DATABASE_URL").
 const collator = new Intl.Collator();
 
+/** The page's order of keys, wherever keys are listed sorted. */
+export function compareKeys(a: string, b: string): number {
+  return collator.compare(a, b);
+}
+
 /** Variable changes from `base` to `current`, sorted by key (stable). */
 export function diffLines(base: readonly EnvLine[], current: readonly EnvLine[]): LineChange[] {
   const before = kvMap(base);
@@ -118,7 +123,7 @@ export function diffLines(base: readonly EnvLine[], current: readonly EnvLine[])
   for (const [key, newValue] of after) {
     if (!before.has(key)) changes.push({ key, change: "added", after: newValue });
   }
-  return changes.sort((a, b) => collator.compare(a.key, b.key));
+  return changes.sort((a, b) => compareKeys(a.key, b.key));
 }
 
 /**
