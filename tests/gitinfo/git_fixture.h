@@ -38,7 +38,8 @@ class IsolatedGit : public ::testing::Environment {
     for (const char* name : {"GIT_AUTHOR_EMAIL", "GIT_COMMITTER_EMAIL"}) ::setenv(name, "test@example.invalid", 1);
   }
   void TearDown() override {
-    if (!home_.empty()) std::system(("rm -rf '" + home_ + "'").c_str());
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::remove_all(home_, ec);
   }
 
  private:

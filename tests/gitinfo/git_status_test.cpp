@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,8 @@ TEST(GitStatus, UnreadableRepositoryIsUnknownNotSomeoneElses) {
     tree.file(std::string("outer/") + name + "/.env", "A=1\n");
     git(repo, {"add", ".env"});
   }
-  std::system(("chown -R 65534:65534 '" + outer + "'").c_str());
+  give_to_nobody(outer);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(outer)) give_to_nobody(entry.path());
   ASSERT_EQ(::chmod(tree.path("outer/locked/.git").c_str(), 0), 0);
   ASSERT_EQ(::chmod(tree.path("outer/noindex/.git/index").c_str(), 0), 0);
 
