@@ -1,0 +1,129 @@
+// Unsaved edits on the real app: the question before another file replaces
+// them, the banner when another program changes the open file, the conflict
+// question when a save would overwrite such a change, and a CRLF file kept
+// CRLF, all against real files in a temporary folder.
+import assert from "node:assert/strict";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { launchApp, tempDir } from "./lib/app.mjs";
+import { writeTree } from "./lib/fixtures.mjs";
+import { retype, sleep, waitForStatus } from "./views-steps.mjs";
+
+const API_ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
+const CRLF_ENV = "# crlf\r\nA=1\r\nB=2\r\n";
+
+// The items of the env file list: ".env" and ".env.local" of the open project.
+const ENV_ITEM = /^\.env(?!\.)/;
+const LOCAL_ITEM = /^\.env\.local/;
+
+describe("never losing work", () => {
+  let app;
+  let root;
+  const apiEnv = () => join(root, "api", ".env");
+
+  before(async () => {
+    root = writeTree(tempDir("tessary-lose-"), {
+      "api/.env": API_ENV,
+      "api/.env.local": "LOCAL=1\n",
+      "crlf/.env": CRLF_ENV,
+    });
+    app = await launchApp();
+    await app.setStorage({ "tessary:lastRoot": root });
+    await app.restart();
+    await waitForStatus(app, "Loaded .env");
+    await (await app.find("switch", "Show values")).click();
+  });
+  after(async () => {
+    await app?.close();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  const valueOf = async (key) => (await app.find("textbox", `Value of ${key}`)).getAttribute("value");
+  const question = (title) => app.find("alertdialog", title);
+  const noQuestion = () =>
+    app.waitFor("no question", async () => (await app.query("alertdialog", /./)).length === 0);
+  async function answer(title, button) {
+    await question(title);
+    const [choice] = await app.driver.executeScript(
+      `return [...document.querySelectorAll('[role=alertdialog] button')].filter((b) => b.textContent === arguments[0]);`,
+      button,
+    );
+    await choice.click();
+  }
+  async function openItem(pattern) {
+    await (await app.find("button", pattern)).click();
+  }
+
+  it("asks before another file replaces unsaved edits: Cancel keeps them, Discard opens the other file", async () => {
+    await retype(await app.find("textbox", "Value of DB_HOST"), "db.internal");
+    await app.find("img", "Unsaved changes");
+    await openItem(LOCAL_ITEM);
+    const dialog = await question("Discard unsaved changes?");
+    assert.equal(
+      await app.driver.executeScript("return document.activeElement.textContent;"),
+      "Cancel",
+      "Cancel has the focus",
+    );
+    assert.match(await dialog.getText(), /Your changes to \.env have not been saved\./);
+    app.screenshot("never-lose-work-discard-question");
+    await answer("Discard unsaved changes?", "Cancel");
+    await noQuestion();
+    assert.equal(await valueOf("DB_HOST"), "db.internal");
+
+    await openItem(LOCAL_ITEM);
+    await answer("Discard unsaved changes?", "Discard");
+    await waitForStatus(app, "Loaded .env.local");
+    assert.equal(await valueOf("LOCAL"), "1");
+    assert.equal(readFileSync(apiEnv(), "utf8"), API_ENV);
+    assert.equal((await app.query("img", "Unsaved changes")).length, 0);
+  });
+
+  it("shows a banner when another program changes the open file; Reload asks first and then reads it", async (t) => {
+    await openItem(ENV_ITEM);
+    await waitForStatus(app, "Loaded .env");
+    await retype(await app.find("textbox", "Value of DB_HOST"), "mine");
+    // Let the watch settle on the file just read before it changes.
+    await sleep(200);
+    const changed = Date.now();
+    writeFileSync(apiEnv(), "# api\nDB_HOST=from.outside\n");
+    await app.findText(".env changed on disk.");
+    t.diagnostic(`banner shown ${Date.now() - changed} ms after the write (polled every 100 ms)`);
+    app.screenshot("never-lose-work-changed-on-disk");
+
+    await (await app.find("button", "Reload")).click();
+    await answer("Discard unsaved changes?", "Discard");
+    await app.waitFor("the file read again", async () => (await valueOf("DB_HOST")) === "from.outside");
+    assert.equal((await app.queryText(".env changed on disk.")).length, 0);
+  });
+
+  it("a save after another program changed the file asks: Reload shows the disk, Overwrite writes the edits", async () => {
+    await retype(await app.find("textbox", "Value of DB_HOST"), "edit-1");
+    writeFileSync(apiEnv(), "# api\nDB_HOST=outside-1\n");
+    await (await app.find("button", "Save")).click();
+    const dialog = await question("File changed on disk");
+    assert.match(await dialog.getText(), /\.env was changed by another program after you opened it\./);
+    await answer("File changed on disk", "Reload");
+    await app.waitFor("the disk content", async () => (await valueOf("DB_HOST")) === "outside-1");
+    assert.equal(readFileSync(apiEnv(), "utf8"), "# api\nDB_HOST=outside-1\n");
+
+    await retype(await app.find("textbox", "Value of DB_HOST"), "edit-2");
+    writeFileSync(apiEnv(), "# api\nDB_HOST=outside-2\n");
+    await (await app.find("button", "Save")).click();
+    await answer("File changed on disk", "Overwrite");
+    await waitForStatus(app, "File saved.");
+    assert.equal(readFileSync(apiEnv(), "utf8"), "# api\nDB_HOST=edit-2\n");
+    assert.equal((await app.query("img", "Unsaved changes")).length, 0);
+  });
+
+  it("a CRLF file saved after one edit is CRLF throughout", async () => {
+    await (await app.find("button", /^crlf/)).click();
+    await waitForStatus(app, "Loaded .env");
+    await app.waitFor("the CRLF file", async () => (await valueOf("A")) === "1");
+    await retype(await app.find("textbox", "Value of B"), "22");
+    await (await app.find("button", "Save")).click();
+    await waitForStatus(app, "File saved.");
+    const saved = readFileSync(join(root, "crlf", ".env"), "utf8");
+    assert.equal(saved, "# crlf\r\nA=1\r\nB=22\r\n");
+  });
+});
