@@ -1,8 +1,8 @@
-// Command client: the four commands of the core service and the native
+// Command client: the commands of the core service and the native
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge } from "@/lib/bridge";
-import type { EnvDocument, ScanResult, WriteOptions } from "@/lib/types";
+import type { EnvDocument, GitFileStatus, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -73,6 +73,15 @@ export async function cancelScan(): Promise<void> {
   await invokeCommand("cancel_scan");
 }
 
+/**
+ * Where git stands on each of `paths` (absolutePaths of the last scan), one
+ * record per path in the same order. A path the guard refuses fails the
+ * whole call.
+ */
+export function gitStatus(paths: string[]): Promise<GitFileStatus[]> {
+  return invokeCommand<GitFileStatus[]>("git_status", { paths });
+}
+
 /** Native folder picker (one folder); the chosen path, or null when dismissed. */
 export async function openFolderDialog(): Promise<string | null> {
   const chosen = await getBridge().pickFolder();
@@ -84,6 +93,7 @@ export interface CommandClient {
   readEnvFile: typeof readEnvFile;
   writeEnvFile: typeof writeEnvFile;
   cancelScan: typeof cancelScan;
+  gitStatus: typeof gitStatus;
   openFolderDialog: typeof openFolderDialog;
 }
 
@@ -92,5 +102,6 @@ export const commandClient: CommandClient = {
   readEnvFile,
   writeEnvFile,
   cancelScan,
+  gitStatus,
   openFolderDialog,
 };

@@ -57,6 +57,21 @@ export interface WriteOptions {
   createBackup: boolean;
 }
 
+/**
+ * Where git stands on one file, as the innermost repository holding it sees
+ * it: "tracked" (in the index), "ignored", "untracked", "none" (no
+ * repository) or "unknown" (a repository that could not be read).
+ */
+export type GitState = "tracked" | "ignored" | "untracked" | "none" | "unknown";
+
+export interface GitFileStatus {
+  /** The absolutePath as sent. */
+  path: string;
+  state: GitState;
+  /** Whether the repository ignores a backup of the file; null for "none" and "unknown". */
+  backupIgnored: boolean | null;
+}
+
 export type AppError =
   | { type: "InvalidRootPath" }
   | { type: "PathNotAllowed" }

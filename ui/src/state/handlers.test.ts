@@ -83,8 +83,10 @@ describe("pickFolder and runScan", () => {
     });
     await handlers.pickFolder();
     expect(localStorage.getItem(LAST_ROOT_KEY)).toBe("/p");
+    // Git is asked once for all files, beside the list rather than before it.
     expect(bridge.calls).toStrictEqual([
       { cmd: "scan_env_files", rootPath: "/p" },
+      { cmd: "git_status", paths: ["/p/app/.env", "/p/app/.env.local", "/p/api/.env"] },
       { cmd: "read_env_file", path: "/p/app/.env" },
     ]);
     expect(toasts).toStrictEqual([
@@ -155,6 +157,26 @@ describe("pickFolder and runScan", () => {
     expect(toasts).toStrictEqual(expected);
     expect(state().groups).toStrictEqual(answer.groups);
     expect(state().selectedFile).toStrictEqual(answer.groups[0]?.envFiles[0] ?? null);
+  });
+
+  test("git's answer about the files of an earlier scan is dropped", async () => {
+    const answers = [deferred<unknown>(), deferred<unknown>()];
+    let asked = 0;
+    const { state, handlers } = setup({
+      commands: {
+        scan_env_files: () => scanAnswer([apiGroup]),
+        read_env_file: readFromDisk,
+        git_status: () => answers[asked++]!.promise,
+      },
+    });
+    await handlers.runScan("/p");
+    await handlers.runScan("/p");
+    const status = (state: string) => [{ path: "/p/api/.env", state, backupIgnored: true }];
+    answers[1]!.resolve(status("untracked"));
+    answers[0]!.resolve(status("tracked"));
+    await Promise.all(answers.map((answer) => answer.promise));
+    await Promise.resolve();
+    expect(state().gitStatus).toStrictEqual({ "/p/api/.env": status("untracked")[0] });
   });
 
   test("status reads Scanning while the scan runs", async () => {

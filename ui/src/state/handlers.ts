@@ -7,13 +7,14 @@
 import type { CommandClient } from "@/lib/client";
 import { CommandError, isFileChanged } from "@/lib/client";
 import { contentHash } from "@/lib/contentHash";
+import { exampleFileOf } from "@/lib/exampleFile";
 import type { Translate } from "@/lib/i18n";
 import { diffLines, parseRawText, withLineEnding } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import type { EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
-import { isDirty } from "@/state/selectors";
+import { isDirty, selectedGroup } from "@/state/selectors";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -44,6 +45,8 @@ export interface Handlers {
   /** Reads the changed file again, asking first when there are unsaved edits. */
   reloadChangedFile(): Promise<void>;
   dismissChangeNotice(): void;
+  /** Reads the other files of the selected group for the Compare tab. */
+  loadCompareFiles(): Promise<void>;
 }
 
 /** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
@@ -89,8 +92,48 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     settle?.(answer);
   }
 
+  /** The lines of a file read beside the open one; null when it cannot be read. */
+  async function linesOf(file: EnvFileRef): Promise<EnvLine[] | null> {
+    try {
+      const document = await client.readEnvFile(file.absolutePath);
+      return Array.isArray(document?.lines) ? document.lines : null;
+    } catch {
+      return null;
+    }
+  }
+
+  /** Reads the example file of `file` (if it has one) for the comparison. */
+  async function readExample(file: EnvFileRef, example: EnvFileRef): Promise<void> {
+    const lines = await linesOf(example);
+    dispatch({ type: "exampleRead", example: { forPath: file.absolutePath, file: example, lines } });
+  }
+
+  /**
+   * The core watches the file it read last. After reads of other files the
+   * open file is read once more, so the watch is back on it; when its bytes
+   * are no longer those the page holds, the page tells of the change as the
+   * watch would have.
+   */
+  async function watchOpenFileAgain(file: EnvFileRef): Promise<void> {
+    let current: EnvDocument;
+    try {
+      current = await client.readEnvFile(file.absolutePath);
+    } catch {
+      return; // the open file is left as it is; a reload would fail the same way
+    }
+    const { selectedFile, document } = getState();
+    if (selectedFile?.absolutePath !== file.absolutePath || !document) return;
+    if (typeof current?.contentHash === "string" && current.contentHash !== document.contentHash) {
+      dispatch({ type: "patch", patch: { changedOnDisk: file.absolutePath } });
+    }
+  }
+
   /** Reads `file` into the editor; false (and "Read failed") when the read fails. */
   async function readFile(file: EnvFileRef): Promise<boolean> {
+    // The example is asked for first: the core answers reads in the order
+    // they are sent, so the open file is read last and stays the watched one.
+    const example = exampleFileOf(file, getState().groups.flatMap((group) => group.envFiles));
+    if (example) void readExample(file, example);
     try {
       const document = await client.readEnvFile(file.absolutePath);
       if (!document || !Array.isArray(document.lines)) throw new Error("Malformed file answer");
@@ -216,6 +259,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       return;
     }
     dispatch({ type: "scanSuccess", groups });
+    void readGitStatus(groups);
     if (groups.length === 0) notify.warning(t("scanEmptyToast"));
     else notify.success(t("scanSuccessToast"), t("scanSuccessDescription", { count: groups.length }));
     // The scan passed over folders it could not read: what it shows may be
@@ -223,6 +267,40 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     if (skippedCount > 0) notify.warning(t("scanSkippedToast", { count: skippedCount }));
     const first = groups[0];
     if (first) await showGroup(first);
+  }
+
+  /**
+   * Where git stands on the scanned files, asked once for all of them and
+   * never waited for. It only adds warnings to the list, so a failure shows
+   * nothing but the absence of badges, and an answer about the files of an
+   * earlier scan is dropped.
+   */
+  async function readGitStatus(groups: ProjectGroup[]): Promise<void> {
+    const paths = groups.flatMap((group) => group.envFiles.map((file) => file.absolutePath));
+    if (paths.length === 0) return;
+    try {
+      const statuses = await client.gitStatus(paths);
+      if (!Array.isArray(statuses) || getState().groups !== groups) return;
+      dispatch({ type: "gitStatusSuccess", statuses });
+    } catch {
+      // no badges
+    }
+  }
+
+  async function loadCompareFiles(): Promise<void> {
+    const state = getState();
+    const open = state.selectedFile;
+    const others = (selectedGroup(state)?.envFiles ?? []).filter((file) => file.absolutePath !== open?.absolutePath);
+    if (others.length === 0) return;
+    const reads = Promise.all(others.map(linesOf));
+    // Sent after the others, so the watch ends on the open file.
+    const rewatch = open && state.document ? watchOpenFileAgain(open) : null;
+    const lines = await reads;
+    dispatch({
+      type: "compareFilesRead",
+      files: Object.fromEntries(others.map((file, index) => [file.absolutePath, lines[index]!])),
+    });
+    await rewatch;
   }
 
   async function pickFolder(): Promise<void> {
@@ -310,5 +388,6 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     noticeReceived,
     reloadChangedFile,
     dismissChangeNotice,
+    loadCompareFiles,
   };
 }

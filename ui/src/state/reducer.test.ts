@@ -16,7 +16,12 @@ const withDocument: PageState = {
   rawText: "A=1\n# c\nexport  B = 2",
   activeTab: "diff",
   statusMessage: "old",
+  gitStatus: { [file.absolutePath]: { path: file.absolutePath, state: "tracked", backupIgnored: true } },
+  example: { forPath: file.absolutePath, file: fileRef("/p/app/.env.example"), lines: parseRawText("A=") },
+  compareFiles: { "/p/app/.env.local": parseRawText("L=1") },
 };
+const cleared = { gitStatus: {}, example: null, compareFiles: {} };
+const statuses = [{ path: "/p/a/.env", state: "untracked", backupIgnored: false } as const];
 const groups = [group("/p/a", [".env"]), group("/p/b", [".env", ".env.local"])];
 const editedLines = parseRawText("A=2\nC=3");
 
@@ -32,13 +37,13 @@ describe("appReducer", () => {
       "scanSuccess selects the first group and closes the file, keeping lines and text",
       withDocument,
       { type: "scanSuccess", groups },
-      { groups, selectedGroupId: "id:/p/a", selectedFile: null, document: null, scanState: "done", statusMessage: "Found 2 project group(s)." },
+      { groups, selectedGroupId: "id:/p/a", selectedFile: null, document: null, scanState: "done", statusMessage: "Found 2 project group(s).", ...cleared },
     ],
     [
       "scanSuccess with no groups",
       withDocument,
       { type: "scanSuccess", groups: [] },
-      { groups: [], selectedGroupId: null, selectedFile: null, document: null, scanState: "done", statusMessage: "Found 0 project group(s)." },
+      { groups: [], selectedGroupId: null, selectedFile: null, document: null, scanState: "done", statusMessage: "Found 0 project group(s).", ...cleared },
     ],
     ["scanError", withDocument, { type: "scanError", message: "Scan failed" }, { scanState: "error", statusMessage: "Scan failed" }],
     ["scanCanceled", withDocument, { type: "scanCanceled" }, { scanState: "idle", statusMessage: "Scan canceled." }],
@@ -71,6 +76,19 @@ describe("appReducer", () => {
     ],
     ["setRawText without lines", withDocument, { type: "setRawText", rawText: "x" }, { rawText: "x" }],
     ["setRawText without a document ignores lines", initialState, { type: "setRawText", rawText: "A=1", lines: editedLines }, { rawText: "A=1" }],
+    [
+      "gitStatusSuccess replaces the statuses, by path",
+      withDocument,
+      { type: "gitStatusSuccess", statuses },
+      { gitStatus: { "/p/a/.env": statuses[0] } },
+    ],
+    [
+      "exampleRead replaces the example read before",
+      { ...withDocument, example: null },
+      { type: "exampleRead", example: { forPath: "/p/a/.env", file: fileRef("/p/a/.env.dist"), lines: null } },
+      { example: { forPath: "/p/a/.env", file: fileRef("/p/a/.env.dist"), lines: null } },
+    ],
+    ["compareFilesRead", withDocument, { type: "compareFilesRead", files: { "/p/x": null } }, { compareFiles: { "/p/x": null } }],
     ["an unknown action", withDocument, { type: "bogus" } as unknown as PageAction, {}],
   ])("%s", (_name, before, action, changed) => {
     const snapshot = structuredClone(before);

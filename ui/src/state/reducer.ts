@@ -1,10 +1,21 @@
 // The page's one state record and the only function that changes it.
 
 import { serializeLines } from "@/lib/lineModel";
-import type { EnvDocument, EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvFileRef, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
-export type EditorTab = "table" | "raw" | "diff";
+export type EditorTab = "table" | "raw" | "diff" | "compare";
+
+/**
+ * The example file read for the open file at `forPath`; `lines` null when it
+ * could not be read. Kept per open file: it belongs to the open file only
+ * while `forPath` is the open file's path.
+ */
+export interface ExampleRead {
+  forPath: string;
+  file: EnvFileRef;
+  lines: EnvLine[] | null;
+}
 
 /**
  * A question the page waits on before it goes on: whether to drop unsaved
@@ -38,6 +49,11 @@ export interface PageState {
   searchKey: string;
   /** Finished text: not translated again when the language changes. */
   statusMessage: string | null;
+  /** Git's view of the scanned files, by absolutePath; empty until known. */
+  gitStatus: Record<string, GitFileStatus>;
+  example: ExampleRead | null;
+  /** Lines of the other files of the group, read when the Compare tab opens; null where unreadable. */
+  compareFiles: Record<string, EnvLine[] | null>;
 }
 
 export const initialState: PageState = {
@@ -57,6 +73,9 @@ export const initialState: PageState = {
   createBackup: false,
   searchKey: "",
   statusMessage: null,
+  gitStatus: {},
+  example: null,
+  compareFiles: {},
 };
 
 export type PageAction =
@@ -68,7 +87,10 @@ export type PageAction =
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
   | { type: "updateDocumentLines"; lines: EnvLine[] }
   | { type: "setRawText"; rawText: string; lines?: EnvLine[] }
-  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: string };
+  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: string }
+  | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
+  | { type: "exampleRead"; example: ExampleRead }
+  | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> };
 
 export const SCANNING_STATUS = "Scanning for .env files...";
 export const SCAN_CANCELED_STATUS = "Scan canceled.";
@@ -89,6 +111,10 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         selectedGroupId: action.groups[0]?.id ?? null,
         selectedFile: null,
         document: null,
+        // Known for the files of the scan before; this scan's come later.
+        gitStatus: {},
+        example: null,
+        compareFiles: {},
         scanState: "done",
         statusMessage: foundGroupsStatus(action.groups.length),
       };
@@ -136,6 +162,12 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         return { ...state, rawText: action.rawText, document: { ...state.document, lines: action.lines } };
       }
       return { ...state, rawText: action.rawText };
+    case "gitStatusSuccess":
+      return { ...state, gitStatus: Object.fromEntries(action.statuses.map((status) => [status.path, status])) };
+    case "exampleRead":
+      return { ...state, example: action.example };
+    case "compareFilesRead":
+      return { ...state, compareFiles: action.files };
     default:
       return state;
   }

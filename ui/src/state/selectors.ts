@@ -4,8 +4,8 @@
 // fields they read, so a view memoises each on those fields and no others.
 
 import { diffLines, duplicateKeys, kvLines, type LineChange } from "@/lib/lineModel";
-import type { EnvDocument, EnvLine, KvLine, ProjectGroup } from "@/lib/types";
-import type { PageState } from "@/state/reducer";
+import type { EnvDocument, EnvLine, GitFileStatus, KvLine, ProjectGroup } from "@/lib/types";
+import type { ExampleRead, PageState } from "@/state/reducer";
 
 /** The group whose id is `selectedGroupId`, or null. */
 export function selectedGroup(state: PageState): ProjectGroup | null {
@@ -28,6 +28,19 @@ export function changeList(originalLines: readonly EnvLine[], document: EnvDocum
 /** Keys on more than one line of the open document. */
 export function duplicateList(document: EnvDocument | null): string[] {
   return document ? duplicateKeys(document.lines) : [];
+}
+
+/** The example file read for the open file, once its lines are known; null otherwise. */
+export function openExample(state: PageState): (ExampleRead & { lines: EnvLine[] }) | null {
+  const { example, selectedFile } = state;
+  if (!example || example.lines === null || example.forPath !== selectedFile?.absolutePath) return null;
+  return example as ExampleRead & { lines: EnvLine[] };
+}
+
+/** Git's view of the open file, or null while unknown. */
+export function openFileGitStatus(state: PageState): GitFileStatus | null {
+  const path = state.selectedFile?.absolutePath;
+  return (path !== undefined && state.gitStatus[path]) || null;
 }
 
 /** The open document differs from the text loaded or last saved. */

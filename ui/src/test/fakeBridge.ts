@@ -4,6 +4,7 @@
 // the host rejects with the core's failure JSON.
 
 import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
+import type { GitFileStatus, GitState } from "@/lib/types";
 
 export type CommandHandler = (message: BridgeMessage) => unknown;
 
@@ -57,6 +58,28 @@ export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
       const answer = options.pickFolder ?? null;
       return typeof answer === "function" ? answer() : answer;
     },
+  };
+}
+
+/**
+ * A git_status handler answering as the core does: one record per path, in
+ * order, from `states` (a state, or a state with its backupIgnored; paths
+ * not listed are in no repository). A paths argument that is not a list of
+ * texts fails with a bare string, like other bad arguments.
+ */
+export function fakeGitStatus(
+  states: Record<string, GitState | { state: GitState; backupIgnored: boolean }> = {},
+): CommandHandler {
+  return ({ paths }) => {
+    if (!Array.isArray(paths) || !paths.every((path) => typeof path === "string")) {
+      throw "invalid args `paths` for command `git_status`";
+    }
+    return paths.map((path: string): GitFileStatus => {
+      const entry = states[path] ?? "none";
+      const { state, backupIgnored } = typeof entry === "string" ? { state: entry, backupIgnored: true } : entry;
+      const known = state !== "none" && state !== "unknown";
+      return { path, state, backupIgnored: known ? backupIgnored : null };
+    });
   };
 }
 

@@ -9,7 +9,7 @@ import { i18n, type LanguageCode } from "@/lib/i18n";
 import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
-import { createFakeBridge, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
+import { createFakeBridge, fakeGitStatus, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
 import { documentOf, fileRef, hashOf } from "@/test/fixtures";
 import { createRecordingNotify, type RecordedToast } from "@/test/recordingNotify";
 
@@ -47,6 +47,8 @@ export type PageOptions = {
   /** Seeded as the stored language, which the start-up restore applies. */
   language?: LanguageCode;
   pickFolder?: string | null;
+  /** git_status's answers by path; files not listed are in no repository. */
+  git?: Parameters<typeof fakeGitStatus>[0];
 };
 
 export type Page = {
@@ -106,6 +108,7 @@ export function renderPage(options: PageOptions = {}): Page {
         return null;
       },
       cancel_scan: () => null,
+      git_status: fakeGitStatus(options.git),
     },
   });
   uninstall = installFakeBridge(bridge);
@@ -130,7 +133,7 @@ export function renderPage(options: PageOptions = {}): Page {
 export async function renderWithFile(
   files: Record<string, string>,
   firstKey: string,
-  options: Pick<PageOptions, "language"> = {},
+  options: Pick<PageOptions, "language" | "git" | "groups"> = {},
 ): Promise<Page> {
   const page = renderPage({ files, root: "/p", ...options });
   await screen.findAllByDisplayValue(firstKey);
