@@ -9,6 +9,8 @@ const badgeVariants = cva(
       variant: {
         secondary: "bg-secondary text-secondary-foreground",
         warning: "bg-destructive/20 text-destructive",
+        destructive: "bg-destructive/20 text-destructive",
+        caution: "bg-warning/15 text-warning",
       },
     },
     defaultVariants: { variant: "secondary" },

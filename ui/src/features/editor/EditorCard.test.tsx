@@ -43,7 +43,7 @@ describe("raw tab", () => {
     await page.user.keyboard("{ArrowRight}");
     expect(screen.getByRole("tab", { name: "Raw" })).toHaveAttribute("aria-selected", "true");
     expect(raw()).toBeInTheDocument();
-    await page.user.keyboard("{End}");
+    await page.user.keyboard("{ArrowRight}");
     expect(screen.getByRole("tab", { name: "Diff" })).toHaveFocus();
     expect(screen.getByText("No changes yet.")).toHaveClass("text-muted");
     expect(screen.queryByRole("textbox", { name: "Raw" })).toBeNull();

@@ -7,15 +7,18 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
 import { DiskChangeBanner } from "@/features/guard/DiskChangeBanner";
+import { CompareTab } from "@/features/health/CompareTab";
+import { ExampleComparison } from "@/features/health/ExampleComparison";
+import { BackupIgnoreNote, TrackedFileBanner } from "@/features/health/GitNotices";
 import { RawEditor } from "@/features/editor/RawEditor";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
 
 type Tab = PageState["activeTab"];
-const TABS: readonly Tab[] = ["table", "raw", "diff"];
+const TABS: readonly Tab[] = ["table", "raw", "diff", "compare"];
 
-/** The editor card: switches, Revert and Save over the duplicate banner and the three tabs. */
+/** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the four tabs. */
 export function EditorCard({ table }: { table: ReactNode }) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
@@ -24,7 +27,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
   const noFile = usePageSelector((state) => state.selectedFile === null);
   const dispatch = usePageDispatch();
   const asking = usePageSelector((state) => state.question !== null);
-  const { saveFile, revertFile } = useHandlers();
+  const { saveFile, revertFile, loadCompareFiles } = useHandlers();
   // While a question is on screen the answer decides whether to save.
   useSaveShortcut(!noFile && !asking, saveFile);
 
@@ -64,19 +67,26 @@ export function EditorCard({ table }: { table: ReactNode }) {
           </Button>
         </div>
       </div>
+      <BackupIgnoreNote />
       <div className="mt-4">
         <DiskChangeBanner />
+        <TrackedFileBanner />
         <DuplicateKeysBanner />
+        <ExampleComparison />
         <Tabs
           value={activeTab}
           onValueChange={(value) => {
-            if ((TABS as readonly string[]).includes(value)) dispatch({ type: "patch", patch: { activeTab: value as Tab } });
+            if (!(TABS as readonly string[]).includes(value)) return;
+            dispatch({ type: "patch", patch: { activeTab: value as Tab } });
+            // The other files are read each time the tab opens, so it shows them as they are now.
+            if (value === "compare") void loadCompareFiles();
           }}
         >
           <TabsList>
             <TabsTrigger value="table">{t("table")}</TabsTrigger>
             <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
             <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
+            <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
           </TabsList>
           <TabsContent value="table">{table}</TabsContent>
           <TabsContent value="raw">
@@ -84,6 +94,9 @@ export function EditorCard({ table }: { table: ReactNode }) {
           </TabsContent>
           <TabsContent value="diff">
             <DiffTab />
+          </TabsContent>
+          <TabsContent value="compare">
+            <CompareTab />
           </TabsContent>
         </Tabs>
       </div>

@@ -2,8 +2,9 @@ import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
-import type { EnvFileRef } from "@/lib/types";
+import type { EnvFileRef, GitFileStatus } from "@/lib/types";
 import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
+import { GitBadge } from "@/features/health/GitNotices";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { isDirty, selectedGroup } from "@/state/selectors";
 
@@ -17,6 +18,7 @@ export function EnvFilesCard() {
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const selectedId = usePageSelector((state) => state.selectedFile?.id ?? null);
   const dirty = usePageSelector(isDirty);
+  const gitStatus = usePageSelector((state) => state.gitStatus);
   const { openEnvFile } = useHandlers();
   return (
     <section aria-label={t("envFiles")} className="mt-6 mb-8 rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm">
@@ -28,6 +30,7 @@ export function EnvFilesCard() {
         files={files}
         selectedId={selectedId}
         unsavedLabel={dirty ? t("unsavedChanges") : null}
+        gitStatus={gitStatus}
         onOpen={openEnvFile}
       />
     </section>
@@ -39,10 +42,12 @@ type FileListProps = {
   selectedId: string | null;
   /** Spoken name of the open file's unsaved-changes dot; null while it has none. */
   unsavedLabel: string | null;
+  /** Git's view of the files, by absolutePath. */
+  gitStatus: Record<string, GitFileStatus>;
   onOpen: (file: EnvFileRef) => unknown;
 };
 
-function FileList({ files, selectedId, unsavedLabel, onOpen }: FileListProps) {
+function FileList({ files, selectedId, unsavedLabel, gitStatus, onOpen }: FileListProps) {
   if (files.length === 0) return null;
   return (
     <ul className="mt-4 flex flex-col gap-2">
@@ -67,6 +72,7 @@ function FileList({ files, selectedId, unsavedLabel, onOpen }: FileListProps) {
                       className="size-2 shrink-0 rounded-full bg-save"
                     />
                   )}
+                  <GitBadge file={file} status={gitStatus[file.absolutePath]} />
                 </span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
               </span>

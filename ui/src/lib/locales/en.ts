@@ -78,6 +78,22 @@ export const en = {
   overwrite: "Overwrite",
   changedOnDisk: "{{file}} changed on disk.",
   dismiss: "Dismiss",
+  // Project health: the example file, the Compare tab and git.
+  comparedWith: "Compared with {{example}}",
+  missingKeys: "Missing ({{count}}): {{keys}}",
+  notInExample: "Not in {{example}} ({{count}}): {{keys}}",
+  allKeysMatch: "All keys match {{example}}.",
+  addMissingKeys: "Add missing keys",
+  compare: "Compare",
+  compareCaption: "Keys in the env files of {{project}}",
+  compareSet: "set",
+  compareEmpty: "empty",
+  compareMissing: "missing",
+  compareUnreadable: "Could not be read",
+  trackedByGit: "Tracked by git",
+  notIgnoredByGit: "Not ignored by git",
+  trackedFileBanner: "This file is tracked by git, so its values are in the repository history.",
+  backupNotIgnored: "Backups of this file would not be ignored by git.",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

@@ -1,0 +1,61 @@
+import { useCallback, useMemo } from "react";
+import { useTranslation } from "react-i18next";
+import { Button } from "@/components/ui/button";
+import { addMissingKeys, compareWithExample } from "@/lib/exampleFile";
+import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { openExample } from "@/state/selectors";
+
+/**
+ * How the open file's keys compare with its example file, following the
+ * edits as they are made; offers to add the keys the file lacks.
+ */
+export function ExampleComparison() {
+  const { t } = useTranslation();
+  const example = usePageSelector(openExample);
+  const document = usePageSelector((state) => state.document);
+  const readState = usePageStateReader();
+  const { applyLines } = useHandlers();
+  const comparison = useMemo(
+    () => (example && document ? compareWithExample(document.lines, example.lines) : null),
+    [example, document],
+  );
+
+  // Reads the newest lines when clicked, like every other edit of the page.
+  const addMissing = useCallback(() => {
+    const state = readState();
+    const current = openExample(state);
+    if (state.document && current) applyLines(addMissingKeys(state.document.lines, current.lines));
+  }, [readState, applyLines]);
+
+  if (!example || !comparison) return null;
+  const name = example.file.fileName;
+  const { missing, extra } = comparison;
+  return (
+    <section
+      aria-labelledby="example-comparison-heading"
+      className="mb-4 rounded-md border border-border bg-background/40 px-3 py-2 text-sm"
+    >
+      <div className="flex flex-wrap items-center justify-between gap-x-3 gap-y-2">
+        <h3 id="example-comparison-heading" className="font-semibold break-all">
+          {t("comparedWith", { example: name })}
+        </h3>
+        {missing.length > 0 && (
+          <Button variant="outline" className="h-8 px-3" onClick={addMissing}>
+            {t("addMissingKeys")}
+          </Button>
+        )}
+      </div>
+      {missing.length > 0 && (
+        <p className="mt-1 break-words text-warning">{t("missingKeys", { count: missing.length, keys: missing.join(", ") })}</p>
+      )}
+      {extra.length > 0 && (
+        <p className="mt-1 break-words text-muted-foreground">
+          {t("notInExample", { example: name, count: extra.length, keys: extra.join(", ") })}
+        </p>
+      )}
+      {missing.length === 0 && extra.length === 0 && (
+        <p className="mt-1 text-muted-foreground">{t("allKeysMatch", { example: name })}</p>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,48 @@
+// Warnings about what git would keep of an env file: a badge on the file in
+// the list, a banner over the open file, and a line under the switches when
+// its backups would not be ignored.
+
+import { useTranslation } from "react-i18next";
+import { Badge } from "@/components/ui/badge";
+import { isExampleFile } from "@/lib/exampleFile";
+import type { EnvFileRef, GitFileStatus } from "@/lib/types";
+import { usePageSelector } from "@/state/AppStateProvider";
+import { openFileGitStatus } from "@/state/selectors";
+
+/**
+ * "Tracked by git" or "Not ignored by git" for an env file; nothing for an
+ * ignored file, a file outside any repository, an unknown state, or an
+ * example file, whose place is in the repository.
+ */
+export function GitBadge({ file, status }: { file: EnvFileRef; status: GitFileStatus | undefined }) {
+  const { t } = useTranslation();
+  if (!status || isExampleFile(file.fileName)) return null;
+  if (status.state === "tracked") return <Badge variant="destructive">{t("trackedByGit")}</Badge>;
+  if (status.state === "untracked") return <Badge variant="caution">{t("notIgnoredByGit")}</Badge>;
+  return null;
+}
+
+/** Over the open file while git tracks it. */
+export function TrackedFileBanner() {
+  const { t } = useTranslation();
+  const tracked = usePageSelector(
+    (state) => openFileGitStatus(state)?.state === "tracked" && !isExampleFile(state.selectedFile?.fileName ?? ""),
+  );
+  if (!tracked) return null;
+  return (
+    <div
+      role="status"
+      className="mb-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+    >
+      {t("trackedFileBanner")}
+    </div>
+  );
+}
+
+/** Under the switches while backups are on and git would not ignore the open file's backups. */
+export function BackupIgnoreNote() {
+  const { t } = useTranslation();
+  const show = usePageSelector((state) => state.createBackup && openFileGitStatus(state)?.backupIgnored === false);
+  if (!show) return null;
+  return <p className="mt-2 text-right text-xs text-warning">{t("backupNotIgnored")}</p>;
+}

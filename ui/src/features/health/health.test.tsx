@@ -1,0 +1,221 @@
+import { describe, expect, test } from "vitest";
+import { fireEvent, waitFor } from "@testing-library/react";
+import { fileRef } from "@/test/fixtures";
+import { group, keyFields, renderPage, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
+
+const ENV = "/p/app/.env";
+const EXAMPLE = "/p/app/.env.example";
+const LOCAL = "/p/app/.env.local";
+
+const keys = () => keyFields().map((field) => field.value);
+const comparison = () => screen.queryByRole("region", { name: /^Compared with/ });
+const fileList = () => within(screen.getByRole("region", { name: "Env files" }));
+const fileItem = (fileName: string) => fileList().getByText(fileName, { selector: "span" }).closest("button")!;
+const readPaths = (page: Page) =>
+  page.bridge.calls.filter((call) => call.cmd === "read_env_file").map((call) => call.path);
+
+describe("comparison with the example file", () => {
+  test("lists missing and extra keys once each, in file order, and follows edits as they are made", async () => {
+    await renderWithFile(
+      {
+        [ENV]: "export API_URL=x\nDEBUG=1\nDEBUG=2\nEXTRA=1\nOLD=1\n",
+        [EXAMPLE]: "API_URL=\nSECRET=\nDEBUG=\nSECRET=again\nPORT=8080\n",
+      },
+      "API_URL",
+    );
+    const section = await screen.findByRole("region", { name: "Compared with .env.example" });
+    expect(within(section).getByText("Missing (2): SECRET, PORT")).toBeVisible();
+    expect(within(section).getByText("Not in .env.example (2): EXTRA, OLD")).toBeVisible();
+
+    fireEvent.click(screen.getByRole("button", { name: "Remove EXTRA" }));
+    expect(within(section).getByText("Not in .env.example (1): OLD")).toBeVisible();
+    // A renamed key counts under its new name at once.
+    fireEvent.change(keyFields()[3]!, { target: { value: "port" } });
+    expect(within(section).getByText("Missing (1): SECRET")).toBeVisible();
+    expect(within(section).queryByText(/^Not in/)).toBeNull();
+    fireEvent.change(keyFields()[3]!, { target: { value: "secret" } });
+    expect(within(section).getByText("Missing (1): PORT")).toBeVisible();
+  });
+
+  test("says all keys match when neither side lacks one; the example file and a folder without one show none", async () => {
+    const page = await renderWithFile(
+      {
+        [ENV]: "B=1\nA=2\n",
+        [EXAMPLE]: "A=\nB=\n",
+        "/p/lone/.env": "LONE=1\n",
+      },
+      "B",
+    );
+    expect(await screen.findByText("All keys match .env.example.")).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Add missing keys" })).toBeNull();
+    // Read first, so the core goes on watching the open file it reads last.
+    expect(readPaths(page)).toEqual([EXAMPLE, ENV]);
+
+    await page.user.click(fileItem(".env.example"));
+    await waitFor(() => expect(keys()).toEqual(["A", "B"]));
+    expect(comparison()).toBeNull();
+
+    await page.user.click(screen.getByRole("button", { name: /^lone/ }));
+    await waitFor(() => expect(keys()).toEqual(["LONE"]));
+    expect(comparison()).toBeNull();
+  });
+
+  test("an example that cannot be read shows no comparison", async () => {
+    const groups = [group("app", [fileRef(ENV), fileRef(EXAMPLE)])];
+    const page = renderPage({ files: { [ENV]: "A=1\n" }, groups, root: "/p" });
+    await screen.findByDisplayValue("A");
+    expect(readPaths(page)).toEqual([EXAMPLE, ENV]);
+    expect(comparison()).toBeNull();
+  });
+
+  test("Add missing keys appends them after the last variable as unsaved edits: export and value kept, shown as added, saved with Save", async () => {
+    const page = await renderWithFile(
+      {
+        [ENV]: "# app\nA=1\n# end\n",
+        [EXAMPLE]: "export TOKEN=change-me\nA=\nEMPTY=\nTOKEN=replace-me\nexport PORT=8080\n",
+      },
+      "A",
+    );
+    await page.user.click(await screen.findByRole("button", { name: "Add missing keys" }));
+    expect(keys()).toEqual(["A", "TOKEN", "EMPTY", "PORT"]);
+    expect(screen.getByText("All keys match .env.example.")).toBeVisible();
+    expect(screen.queryByRole("button", { name: "Add missing keys" })).toBeNull();
+    expect(screen.getByRole("img", { name: "Unsaved changes" })).toBeVisible();
+
+    await page.user.click(screen.getByRole("tab", { name: "Diff" }));
+    const changes = await within(screen.getByRole("tabpanel")).findAllByRole("listitem");
+    expect(changes.map((item) => item.textContent)).toEqual([
+      expect.stringMatching(/^EMPTY.*added$/),
+      expect.stringMatching(/^PORT.*added$/),
+      expect.stringMatching(/^TOKEN.*added$/),
+    ]);
+
+    await page.user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() =>
+      expect(page.files.get(ENV)).toBe("# app\nA=1\nTOKEN=replace-me\nEMPTY=\nexport PORT=8080\n# end\n"),
+    );
+  });
+});
+
+describe("Compare tab", () => {
+  const FILES = {
+    [ENV]: "API_URL=https://secret.example\nDEBUG=\napi_key=k\n",
+    [EXAMPLE]: "API_URL=\nDEBUG=\nSECRET=\n",
+    [LOCAL]: "DEBUG=true\nLOCAL_ONLY=hunter2\n",
+  };
+  const cells = (rowHeader: string) =>
+    within(screen.getByRole("rowheader", { name: rowHeader }).closest("tr")!)
+      .getAllByRole("cell")
+      .map((cell) => cell.textContent);
+
+  test("is a table of the group's files by key: set, empty or missing, never a value", async () => {
+    const groups = [group("app", [fileRef(ENV), fileRef(EXAMPLE), fileRef(LOCAL), fileRef("/p/app/.env.gone")])];
+    const page = renderPage({ files: FILES, groups, root: "/p" });
+    await screen.findAllByDisplayValue("API_URL");
+    await page.user.click(screen.getByRole("tab", { name: "Compare" }));
+
+    const table = await screen.findByRole("table", { name: "Keys in the env files of app" });
+    await within(table).findByText("Could not be read");
+    expect(within(table).getAllByRole("columnheader").map((th) => th.textContent)).toEqual([
+      "Key",
+      ".env",
+      ".env.example",
+      ".env.local",
+      ".env.goneCould not be read",
+    ]);
+    for (const th of within(table).getAllByRole("columnheader")) expect(th).toHaveAttribute("scope", "col");
+    expect(within(table).getAllByRole("rowheader").map((th) => th.textContent)).toEqual([
+      "api_key",
+      "API_URL",
+      "DEBUG",
+      "LOCAL_ONLY",
+      "SECRET",
+    ]);
+    expect(within(table).getByRole("rowheader", { name: "DEBUG" })).toHaveAttribute("scope", "row");
+    expect(cells("API_URL")).toEqual(["set", "empty", "missing", ""]);
+    expect(cells("DEBUG")).toEqual(["empty", "empty", "set", ""]);
+    expect(cells("LOCAL_ONLY")).toEqual(["missing", "missing", "set", ""]);
+    const missing = within(screen.getByRole("rowheader", { name: "SECRET" }).closest("tr")!).getAllByRole("cell")[0]!;
+    expect(missing).toHaveClass("text-warning");
+    expect(table.textContent).not.toMatch(/secret\.example|hunter2|true/);
+    // The open file is read again last, so the core's watch is back on it.
+    expect(readPaths(page).at(-1)).toBe(ENV);
+  });
+
+  test("the open file's column follows its unsaved edits", async () => {
+    const page = await renderWithFile(FILES, "API_URL");
+    await page.user.click(screen.getByRole("tab", { name: "Compare" }));
+    await screen.findByRole("table");
+    await waitFor(() => expect(cells("LOCAL_ONLY")).toEqual(["missing", "missing", "set"]));
+    expect(cells("SECRET")).toEqual(["missing", "empty", "missing"]);
+    await page.user.click(screen.getByRole("button", { name: "Add missing keys" }));
+    expect(cells("SECRET")).toEqual(["empty", "empty", "missing"]);
+  });
+
+  test("a change on disk made while the watch was on another file is told when the tab opens", async () => {
+    const page = await renderWithFile(FILES, "API_URL");
+    page.files.set(ENV, "API_URL=changed\n");
+    await page.user.click(screen.getByRole("tab", { name: "Compare" }));
+    expect(await screen.findByText(".env changed on disk.")).toBeVisible();
+  });
+});
+
+describe("git leak guard", () => {
+  const FILES = {
+    [ENV]: "A=1\n",
+    [EXAMPLE]: "A=\n",
+    [LOCAL]: "A=2\n",
+    "/p/app/.env.test": "A=3\n",
+    "/p/app/.env.prod": "A=4\n",
+  };
+  const GIT = {
+    [ENV]: { state: "tracked", backupIgnored: false },
+    [EXAMPLE]: "tracked",
+    [LOCAL]: "untracked",
+    "/p/app/.env.test": "ignored",
+  } as const;
+  const badges = (fileName: string) =>
+    within(fileItem(fileName))
+      .queryAllByText(/git$/)
+      .map((badge) => badge.textContent);
+
+  test("one git_status call after the scan for all files; badges on the items that are not example files", async () => {
+    const page = await renderWithFile(FILES, "A", { git: GIT });
+    await waitFor(() => expect(badges(".env")).toEqual(["Tracked by git"]));
+    expect(within(fileItem(".env")).getByText("Tracked by git")).toHaveClass("text-destructive");
+    expect(badges(".env.local")).toEqual(["Not ignored by git"]);
+    expect(within(fileItem(".env.local")).getByText("Not ignored by git")).toHaveClass("text-warning");
+    expect(badges(".env.example")).toEqual([]);
+    expect(badges(".env.test")).toEqual([]);
+    expect(badges(".env.prod")).toEqual([]);
+    expect(page.bridge.calls.filter((call) => call.cmd === "git_status")).toEqual([
+      { cmd: "git_status", paths: Object.keys(FILES) },
+    ]);
+  });
+
+  test("a tracked open file has a banner; its backups not being ignored is said while Backup on save is on", async () => {
+    const page = await renderWithFile(FILES, "A", { git: GIT });
+    const banner = "This file is tracked by git, so its values are in the repository history.";
+    const note = "Backups of this file would not be ignored by git.";
+    expect(await screen.findByText(banner)).toBeVisible();
+    expect(screen.queryByText(note)).toBeNull();
+    await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
+    expect(screen.getByText(note)).toBeVisible();
+
+    // Untracked, and its backups are ignored.
+    await page.user.click(fileItem(".env.local"));
+    await waitFor(() => expect(screen.queryByText(banner)).toBeNull());
+    expect(screen.queryByText(note)).toBeNull();
+  });
+
+  test("a failed git_status shows nothing at all", async () => {
+    const page = renderPage({ files: FILES, root: "/p" });
+    page.bridge.on("git_status", () => {
+      throw { type: "PathNotAllowed" };
+    });
+    await screen.findAllByDisplayValue("A");
+    await waitFor(() => expect(page.bridge.calls.some((call) => call.cmd === "git_status")).toBe(true));
+    expect(screen.queryByText(/by git/)).toBeNull();
+    expect(page.toasts.map((toast) => toast.kind)).toEqual(["success"]);
+  });
+});
