@@ -4,43 +4,83 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "assets/embedded_assets.h"
+#include "assets/page_headers.h"
+#include "devhost/credentials.h"
 #include "devhost/request_policy.h"
 
 namespace tessary::devhost {
 namespace {
 
 // Each scan holds a thread until it ends, and a cancel must still find a
-// free one; keep-alive connections hold threads too.
+// free one; requests waiting for a body place hold threads too.
 constexpr std::size_t kThreads = 16;
 
-// The Content-Length a request announces (0 when absent; a value too large
-// to read counts as the largest).
-std::uint64_t declared_length(const httplib::Request& req) {
+// One of the places for a request body, held for one scope.
+class BodyPlace {
+ public:
+  explicit BodyPlace(std::counting_semaphore<kMaxHeldBodies>& places) : places_(places) { places_.acquire(); }
+  ~BodyPlace() { places_.release(); }
+  BodyPlace(const BodyPlace&) = delete;
+  BodyPlace& operator=(const BodyPlace&) = delete;
+
+ private:
+  std::counting_semaphore<kMaxHeldBodies>& places_;
+};
+
+// The body length a request declares: its Content-Length (a value too large
+// to hold counts as the largest), 0 for a chunked body (capped while read)
+// or for no body at all; nullopt when the length cannot be told.
+std::optional<std::uint64_t> declared_length(const httplib::Request& req) {
+  const std::size_t lengths = req.get_header_value_count("Content-Length");
+  const std::size_t encodings = req.get_header_value_count("Transfer-Encoding");
+  if (encodings > 0) {
+    if (lengths > 0 || encodings > 1 || req.get_header_value("Transfer-Encoding") != "chunked") return std::nullopt;
+    return 0;
+  }
+  if (lengths == 0) return 0;
+  if (lengths > 1) return std::nullopt;
   const std::string text = req.get_header_value("Content-Length");
   std::uint64_t length = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), length);
-  if (ec == std::errc::result_out_of_range) return UINT64_MAX;
-  return end == text.data() ? 0 : length;
+  if (text.empty() || end != text.data() + text.size()) return std::nullopt;
+  return ec == std::errc::result_out_of_range ? UINT64_MAX : length;
+}
+
+bool has_body(const httplib::Request& req) {
+  return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
 }  // namespace
 
-DevhostServer::DevhostServer(Dispatcher& dispatcher) : dispatcher_(dispatcher) {
+DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token)
+    : dispatcher_(dispatcher), token_(std::move(token)) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  // One request per connection: the library then closes every connection
+  // after its answer, and so never reads on past a refusal.
+  server_.set_keep_alive_max_count(1);
   server_.set_payload_max_length(kMaxBodyBytes);
+  httplib::Headers security;
+  for (const auto& [name, value] : assets::kPageSecurityHeaders) security.emplace(name, value);
+  server_.set_default_headers(std::move(security));
+  // A client that asks before sending its body learns the refusal instead.
+  server_.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return screen(req, res) == httplib::Server::HandlerResponse::Handled ? res.status : 100;
+  });
   server_.set_pre_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { return screen(req, res); });
-  server_.Post("/invoke", [this](const httplib::Request& req, httplib::Response& res) { invoke(req, res); });
-  server_.Get(".*", [](const httplib::Request& req, httplib::Response& res) { page(req, res); });
+  server_.Post("/invoke", [this](const httplib::Request& req, httplib::Response& res,
+                                 const httplib::ContentReader& read_body) { invoke(req, res, read_body); });
+  server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
 }
 
 int DevhostServer::bind(int port) {
   const std::string host = "127.0.0.1";
   const int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
-  if (bound > 0) origin_ = own_origin(bound);
+  if (bound > 0) port_ = bound;
   return bound > 0 ? bound : -1;
 }
 
@@ -48,46 +88,89 @@ bool DevhostServer::serve() { return server_.listen_after_bind(); }
 
 void DevhostServer::stop() { server_.stop(); }
 
-httplib::Server::HandlerResponse DevhostServer::screen(const httplib::Request& req, httplib::Response& res) const {
-  bool allowed = true;
+int DevhostServer::refusal(const httplib::Request& req) const {
+  if (req.get_header_value_count("Host") != 1) return 403;
+  const std::string host = req.get_header_value("Host");
+  if (!is_own_host(host, port_)) return 403;
+  const std::string origin = origin_for_host(host);
   for (std::size_t i = 0; i < req.get_header_value_count("Origin"); ++i) {
-    allowed = allowed && req.get_header_value("Origin", i) == origin_;
+    if (req.get_header_value("Origin", i) != origin) return 403;
   }
-  if (req.method == "POST") {
-    allowed = allowed && req.get_header_value_count("Content-Type") == 1 &&
-              is_json_content_type(req.get_header_value("Content-Type"));
+  const bool post = req.method == "POST";
+  if (post && (req.get_header_value_count("Content-Type") != 1 ||
+               !is_json_content_type(req.get_header_value("Content-Type")))) {
+    return 403;
   }
-  if (!allowed) {
-    res.status = 403;
-    return httplib::Server::HandlerResponse::Handled;
+  const bool invoke = post && req.path == "/invoke";
+  if (!invoke && req.method != "GET" && req.method != "HEAD") return 404;
+  if (!invoke) {
+    const bool wrong_token = req.path == "/" && req.has_param("token") &&
+                             !(req.get_param_value_count("token") == 1 && token_.matches(req.get_param_value("token")));
+    return wrong_token ? 401 : 0;
   }
-  // Refused here, before the body is read; the library's own limit would
-  // first drain the whole body. (It still caps chunked bodies.)
-  if (declared_length(req) > kMaxBodyBytes) {
-    res.status = 413;
-    res.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
-  }
-  return httplib::Server::HandlerResponse::Unhandled;
+  if (!presents_token(req)) return 401;
+  const std::optional<std::uint64_t> length = declared_length(req);
+  if (!length) return 400;
+  return *length > kMaxBodyBytes ? 413 : 0;
 }
 
-void DevhostServer::invoke(const httplib::Request& req, httplib::Response& res) {
+bool DevhostServer::presents_token(const httplib::Request& req) const {
+  // The header values are copies: the views found in them must not outlive them.
+  for (std::size_t i = 0; i < req.get_header_value_count("Authorization"); ++i) {
+    const std::string authorization = req.get_header_value("Authorization", i);
+    const auto credentials = bearer_credentials(authorization);
+    if (credentials && token_.matches(*credentials)) return true;
+  }
+  const std::string name = token_cookie_name(port_);
+  for (std::size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
+    const std::string cookies = req.get_header_value("Cookie", i);
+    for (const std::string_view value : cookie_values(cookies, name)) {
+      if (token_.matches(value)) return true;
+    }
+  }
+  return false;
+}
+
+httplib::Server::HandlerResponse DevhostServer::screen(const httplib::Request& req, httplib::Response& res) const {
+  const int status = refusal(req);
+  if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
+  res.status = status;
+  if (status == 401) res.set_header("WWW-Authenticate", "Bearer");
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+void DevhostServer::invoke(const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader& read_body) {
   // Shared with the reply, which a scan's worker may run after this
   // handler has stopped waiting.
   auto answer = std::make_shared<std::promise<Answer>>();
   std::future<Answer> answered = answer->get_future();
   {
+    const BodyPlace place(body_places_);
+    std::string body;
+    bool too_large = false;
+    // Without a length or chunked encoding a request has no body (reading
+    // on would wait for the client to close).
+    const bool read = !has_body(req) || read_body([&](const char* data, std::size_t size) {
+      too_large = size > kMaxBodyBytes - body.size();
+      if (!too_large) body.append(data, size);
+      return !too_large;
+    });
+    if (!read) {
+      res.status = too_large ? 413 : 400;
+      return;
+    }
     // A scan only starts its worker in here, so the gate serialises reads,
     // writes and cancels while scans run beside them.
     FifoGate::Turn turn(one_at_a_time_);
-    dispatcher_.dispatch(req.body, [answer](Answer a) { answer->set_value(std::move(a)); });
+    dispatcher_.dispatch(body, [answer](Answer a) { answer->set_value(std::move(a)); });
   }
   const Answer result = answered.get();
   res.status = result.ok ? 200 : 400;
   res.set_content(result.json, "application/json");
 }
 
-void DevhostServer::page(const httplib::Request& req, httplib::Response& res) {
+void DevhostServer::page(const httplib::Request& req, httplib::Response& res) const {
   const assets::Asset* asset = assets::find(req.path == "/" ? std::string_view("/index.html") : req.path);
   if (asset == nullptr) {
     res.status = 404;
@@ -98,6 +181,8 @@ void DevhostServer::page(const httplib::Request& req, httplib::Response& res) {
     res.status = 500;
     return;
   }
+  // The screening let a token parameter through only when it is the token.
+  if (req.path == "/" && req.has_param("token")) res.set_header("Set-Cookie", token_cookie(port_, token_.text()));
   res.set_content(std::move(*bytes), std::string(asset->content_type));
 }
 

@@ -1,25 +1,52 @@
 #pragma once
-// The devhost's HTTP side: POST /invoke hands the body to the dispatcher and
+// The devhost's HTTP side. POST /invoke hands the body to the dispatcher and
 // answers 200 with the success value or 400 with the failure value; GET
-// serves the embedded page. Requests from a foreign origin, and POSTs that
-// are not JSON, get 403; anything else 404.
+// serves the embedded page under the page's security headers, and
+// GET /?token=TOKEN also sets the token cookie.
+//
+// Every request is screened from its headers alone, before any byte of its
+// body is read; checked in this order:
+//   403  a Host other than 127.0.0.1:PORT or localhost:PORT (DNS rebinding)
+//   403  an Origin other than the page's own, http:// + that Host
+//   403  a POST whose content type is not JSON
+//   404  a method or path that is not served (nothing but GET, HEAD and
+//        POST /invoke is, so no other request has a body read)
+//   401  POST /invoke without the token (Bearer or cookie); GET / with a
+//        token parameter that is not the token
+//   400  POST /invoke whose body length cannot be told: a Content-Length
+//        that is not one decimal number, a Transfer-Encoding other than
+//        "chunked", or both headers
+//   413  a declared body over kMaxBodyBytes (a chunked body is cut off there
+//        while it is read, with the same answer)
+// Each connection carries one request: every answer, a refusal included,
+// says "Connection: close" and the connection is closed after it, so the rest
+// of a refused request is never read (and an idle browser connection never
+// holds a request thread).
+//
+// At most kMaxHeldBodies request bodies are read and held at once; a further
+// POST /invoke waits, unread, until one of them has been dispatched. Only
+// requests that passed the screening (the token included) can take a place.
 
 #include <httplib.h>
 
 #include <cstddef>
+#include <semaphore>
 #include <string>
 
-#include "devhost/fifo_gate.h"
 #include "commands/dispatcher.h"
+#include "devhost/access_token.h"
+#include "devhost/fifo_gate.h"
 
 namespace tessary::devhost {
 
 // Largest request body read; larger ones get 413 without being read.
 inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
+// Bodies held at once: bounds the memory that authorised clients can pin.
+inline constexpr std::ptrdiff_t kMaxHeldBodies = 4;
 
 class DevhostServer {
  public:
-  explicit DevhostServer(Dispatcher& dispatcher);
+  DevhostServer(Dispatcher& dispatcher, AccessToken token);
   DevhostServer(const DevhostServer&) = delete;
   DevhostServer& operator=(const DevhostServer&) = delete;
 
@@ -35,14 +62,19 @@ class DevhostServer {
   void stop();
 
  private:
+  // The refusal status for a request, from its headers; 0 to serve it.
+  int refusal(const httplib::Request& req) const;
+  bool presents_token(const httplib::Request& req) const;
   httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) const;
-  void invoke(const httplib::Request& req, httplib::Response& res);
-  static void page(const httplib::Request& req, httplib::Response& res);
+  void invoke(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read_body);
+  void page(const httplib::Request& req, httplib::Response& res) const;
 
   Dispatcher& dispatcher_;
+  const AccessToken token_;
+  int port_ = 0;
   FifoGate one_at_a_time_;  // reads, writes and cancels never overlap
+  std::counting_semaphore<kMaxHeldBodies> body_places_{kMaxHeldBodies};
   httplib::Server server_;
-  std::string origin_;
 };
 
 }  // namespace tessary::devhost

@@ -3,11 +3,15 @@
 //
 //   tessary-devhost [--port N]     N = 0 (the default) picks a free port
 //
-// Prints "listening on http://127.0.0.1:PORT" once it accepts connections,
-// and serves until SIGINT or SIGTERM.
+// Makes a random token for this run and prints one line,
+// "listening on http://127.0.0.1:PORT/?token=TOKEN", once it accepts
+// connections: nothing else reaches stdout. Clients send the token as
+// "Authorization: Bearer TOKEN"; a browser opens that URL, which sets it as a
+// cookie. Serves until SIGINT or SIGTERM.
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <charconv>
@@ -15,9 +19,11 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "devhost/access_token.h"
 #include "devhost/devhost_server.h"
 #include "guard/app_state.h"
 #include "commands/cancel_scan.h"
@@ -51,6 +57,11 @@ std::optional<int> port_from_args(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files it serves hold secrets, and so does its token: no core dump
+  // of this process, and no other process of the user may attach to it or
+  // read its memory.
+  prctl(PR_SET_DUMPABLE, 0);
+
   const std::optional<int> port = port_from_args(argc, argv);
   if (!port) {
     std::cerr << "usage: tessary-devhost [--port N]   (N = 0 picks a free port)\n";
@@ -65,9 +76,16 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
+  auto token = tessary::devhost::AccessToken::generate();
+  if (!token) {
+    std::cerr << "tessary-devhost: " << token.error() << "\n";
+    return 1;
+  }
+  const std::string token_text = token->text();
+
   tessary::AppState state;
   tessary::Dispatcher dispatcher(state);
-  tessary::devhost::DevhostServer server(dispatcher);
+  tessary::devhost::DevhostServer server(dispatcher, std::move(*token));
 
   const int bound = server.bind(*port);
   if (bound < 0) {
@@ -76,7 +94,7 @@ int main(int argc, char** argv) {
   }
   // The socket listens from bind on: a client that connects now is queued
   // and served as soon as the loop below starts.
-  std::cout << "listening on http://127.0.0.1:" << bound << std::endl;
+  std::cout << "listening on http://127.0.0.1:" << bound << "/?token=" << token_text << std::endl;
 
   std::atomic<bool> served{true};
   std::atomic<bool> finished{false};
