@@ -101,9 +101,13 @@ int DevhostServer::refusal(const httplib::Request& req) const {
                !is_json_content_type(req.get_header_value("Content-Type")))) {
     return 403;
   }
+  // Only the page and /invoke are served: a route added later stays out of
+  // reach until it is screened here too.
   const bool invoke = post && req.path == "/invoke";
-  if (!invoke && req.method != "GET" && req.method != "HEAD") return 404;
-  if (!invoke) {
+  const bool page = (req.method == "GET" || req.method == "HEAD") &&
+                    (req.path == "/" || assets::find(req.path) != nullptr);
+  if (!invoke && !page) return 404;
+  if (page) {
     const bool wrong_token = req.path == "/" && req.has_param("token") &&
                              !(req.get_param_value_count("token") == 1 && token_.matches(req.get_param_value("token")));
     return wrong_token ? 401 : 0;

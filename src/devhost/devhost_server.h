@@ -9,8 +9,8 @@
 //   403  a Host other than 127.0.0.1:PORT or localhost:PORT (DNS rebinding)
 //   403  an Origin other than the page's own, http:// + that Host
 //   403  a POST whose content type is not JSON
-//   404  a method or path that is not served (nothing but GET, HEAD and
-//        POST /invoke is, so no other request has a body read)
+//   404  anything but GET or HEAD of the page and its assets, and
+//        POST /invoke (so no other request has a body read)
 //   401  POST /invoke without the token (Bearer or cookie); GET / with a
 //        token parameter that is not the token
 //   400  POST /invoke whose body length cannot be told: a Content-Length

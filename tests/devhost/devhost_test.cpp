@@ -397,10 +397,22 @@ TEST(Devhost, TheEntryUrlSetsACookieThatAuthorisesThePage) {
   EXPECT_EQ(parts[0].substr(equals + 1), host.token());
   const std::set<std::string> attributes(parts.begin() + 1, parts.end());
   EXPECT_EQ(attributes, (std::set<std::string>{"HttpOnly", "SameSite=Strict", "Path=/"})) << set_cookie;
-  // The page itself runs under the app's policy.
+  // The page runs under the app's policy, and its script and style sheet
+  // load with no credential.
   for (const auto& [header, value] : assets::kPageSecurityHeaders) {
     EXPECT_EQ(entry->get_header_value(std::string(header).c_str()), value) << header;
   }
+  const std::regex named(R"re((?:src|href)="(/assets/[^"]+)")re");
+  int assets_named = 0;
+  for (auto it = std::sregex_iterator(entry->body.begin(), entry->body.end(), named); it != std::sregex_iterator(); ++it) {
+    const std::string path = (*it)[1];
+    const auto asset = client.Get(path);
+    ASSERT_TRUE(asset) << path;
+    EXPECT_EQ(asset->status, 200) << path;
+    EXPECT_EQ(asset->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    ++assets_named;
+  }
+  EXPECT_GT(assets_named, 0) << entry->body;
 
   // What a browser then sends from the page: the cookie and its origin.
   const std::string cancel = R"({"cmd":"cancel_scan"})";
