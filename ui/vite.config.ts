@@ -7,8 +7,11 @@ import { defineConfig } from "vitest/config";
 // build tree, so two build folders never share one output); "dist" otherwise.
 const outRoot = process.env.TESSARY_UI_OUT;
 
-// One script and one style sheet with content hashes under /assets/: the
-// native hosts embed exactly these three files.
+// Scripts and one style sheet with content hashes under /assets/: the entry
+// script, and a chunk of its own for each part the page loads on first use
+// (the raw editor). The native hosts embed every file of /assets/. Styles stay
+// one sheet: the lazy parts bring none of their own (the editor injects its
+// styles from script).
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
@@ -17,9 +20,9 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: "assets",
     cssCodeSplit: false,
+    // No preload hints: a lazy chunk is fetched when it is needed, not at start.
     modulePreload: false,
     assetsInlineLimit: 0,
-    rolldownOptions: { output: { codeSplitting: false } },
   },
   test: {
     environment: "jsdom",

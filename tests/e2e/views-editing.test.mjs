@@ -88,7 +88,7 @@ describe("editing a restored folder", () => {
 
   it("edits in the raw tab reach the table and the diff; hidden values stay hidden in the diff", async () => {
     await openTab(app, "Raw");
-    await typeAtEnd(await app.find("textbox", "Raw"), "FOO=bar");
+    await typeAtEnd(await app.find("textbox", "Raw text"), "FOO=bar");
     assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASSWORD", "NEW_KEY", "FOO"]);
     await (await app.find("switch", "Show values")).click();
     const entries = await diffEntries(app);
@@ -132,7 +132,7 @@ describe("editing a restored folder", () => {
 
   it("reverts from the raw tab: the file read again, the table tab active", async () => {
     await openTab(app, "Raw");
-    await typeAtEnd(await app.find("textbox", "Raw"), "\nSCRATCH=1");
+    await typeAtEnd(await app.find("textbox", "Raw text"), "\nSCRATCH=1");
     await (await app.find("button", "Revert")).click();
     const table = await app.find("tab", "Table");
     await app.waitFor("the table tab", async () => (await table.getAttribute("aria-selected")) === "true");

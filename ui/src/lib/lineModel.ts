@@ -171,3 +171,42 @@ export function duplicateKeys(lines: readonly EnvLine[]): string[] {
   }
   return duplicates;
 }
+
+// The kv pattern again, with every stretch in a group of its own, so the
+// raw editor can colour each part; it matches exactly the lines KV matches.
+const KV_PARTS = new RegExp(
+  `^([${WS}]*)(export[${WS}]+)?([A-Za-z_][A-Za-z0-9_]*)([${WS}]*)=([${WS}]*)(.*)$`,
+);
+
+/** Where the parts of one "kv" line stand, as offsets into the line (end exclusive). */
+export type KvParts = {
+  kind: "kv";
+  /** The "export " prefix, with its trailing whitespace; absent without one. */
+  exportAt?: readonly [number, number];
+  key: readonly [number, number];
+  equals: number;
+  value: readonly [number, number];
+};
+
+/** One line of text classified as `parseRawText` does, with the parts of a "kv" line located. */
+export type LineSyntax = { kind: "blank" | "comment" | "unknown" } | KvParts;
+
+/** The line's kind by the same rules as `parseRawText`; for a "kv" line, where its parts are. */
+export function lineSyntax(line: string): LineSyntax {
+  const kind = parseLine(line).kind;
+  if (kind !== "kv") return { kind };
+  const match = KV_PARTS.exec(line)!;
+  const [, lead, prefix, key, beforeEquals, afterEquals] = match as unknown as string[];
+  let at = lead!.length;
+  const parts: KvParts = { kind: "kv", key: [0, 0], equals: 0, value: [0, 0] };
+  if (prefix !== undefined) {
+    parts.exportAt = [at, at + prefix.length];
+    at += prefix.length;
+  }
+  parts.key = [at, at + key!.length];
+  at += key!.length + beforeEquals!.length;
+  parts.equals = at;
+  at += 1 + afterEquals!.length;
+  parts.value = [at, line.length];
+  return parts;
+}

@@ -3,13 +3,10 @@ import { fireEvent, waitFor } from "@testing-library/react";
 import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { hashOf } from "@/test/fixtures";
 import { keyFields, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
+import { rawEditorText, replaceRawText } from "@/test/rawEditor";
 
 const PATH = "/p/a/.env";
 const ENV = "# db\nDB_HOST=localhost\nDB_PASS=hunter2\nOLD=1\n";
-
-function raw(): HTMLTextAreaElement {
-  return screen.getByRole("textbox", { name: "Raw" }) as HTMLTextAreaElement;
-}
 
 function diffEntries(): string[][] {
   const panel = screen.getByRole("tabpanel");
@@ -26,10 +23,9 @@ describe("raw tab", () => {
   test("typing a line adds a row, a diff entry and keeps the text exactly as typed", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     await openTab(page, "Raw");
-    expect(raw()).toHaveValue(ENV);
-    expect(raw()).toHaveClass("min-h-[360px]", "font-mono", "text-xs");
-    fireEvent.change(raw(), { target: { value: `${ENV}FOO = bar` } });
-    expect(raw()).toHaveValue(`${ENV}FOO = bar`);
+    expect(await rawEditorText()).toBe(ENV);
+    await replaceRawText(`${ENV}FOO = bar`);
+    expect(await rawEditorText()).toBe(`${ENV}FOO = bar`);
     await openTab(page, "Table");
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD", "FOO"]);
     await openTab(page, "Diff");
@@ -42,11 +38,11 @@ describe("raw tab", () => {
     await page.user.click(screen.getByRole("tab", { name: "Table" }));
     await page.user.keyboard("{ArrowRight}");
     expect(screen.getByRole("tab", { name: "Raw" })).toHaveAttribute("aria-selected", "true");
-    expect(raw()).toBeInTheDocument();
+    expect(await screen.findByRole("textbox", { name: "Raw text" })).toBeInTheDocument();
     await page.user.keyboard("{ArrowRight}");
     expect(screen.getByRole("tab", { name: "Diff" })).toHaveFocus();
     expect(screen.getByText("No changes yet.")).toHaveClass("text-muted");
-    expect(screen.queryByRole("textbox", { name: "Raw" })).toBeNull();
+    expect(screen.queryByRole("textbox", { name: "Raw text" })).toBeNull();
   });
 });
 
@@ -54,7 +50,7 @@ describe("diff tab", () => {
   test("lists added, updated and removed keys with their badges, masked until Show values", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     await openTab(page, "Raw");
-    fireEvent.change(raw(), { target: { value: "# db\nDB_HOST=db.internal\nDB_PASS=hunter2\nNEW=\nAPI=x\n" } });
+    await replaceRawText("# db\nDB_HOST=db.internal\nDB_PASS=hunter2\nNEW=\nAPI=x\n");
     await openTab(page, "Diff");
     expect(diffEntries()).toEqual([
       ["API", "Added: ••••••", "added"],
@@ -135,7 +131,7 @@ describe("save and revert", () => {
   test("Revert from the raw tab reloads the file and returns to the table", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     await openTab(page, "Raw");
-    fireEvent.change(raw(), { target: { value: "X=1" } });
+    await replaceRawText("X=1");
     await page.user.click(screen.getByRole("button", { name: "Revert" }));
     expect(await screen.findByRole("tab", { name: "Table", selected: true })).toBeInTheDocument();
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD"]);

@@ -10,7 +10,7 @@ import { DiskChangeBanner } from "@/features/guard/DiskChangeBanner";
 import { CompareTab } from "@/features/health/CompareTab";
 import { ExampleComparison } from "@/features/health/ExampleComparison";
 import { BackupIgnoreNote, TrackedFileBanner } from "@/features/health/GitNotices";
-import { RawEditor } from "@/features/editor/RawEditor";
+import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
@@ -30,6 +30,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
   const { saveFile, revertFile, loadCompareFiles } = useHandlers();
   // While a question is on screen the answer decides whether to save.
   useSaveShortcut(!noFile && !asking, saveFile);
+  usePrefetchRawEditor();
 
   return (
     <section

@@ -3,6 +3,7 @@ import { act, fireEvent, waitFor } from "@testing-library/react";
 import { LAST_ROOT_KEY } from "@/lib/storage";
 import { hashOf } from "@/test/fixtures";
 import { keyFields, renderPage, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
+import { rawEditorText, replaceRawText } from "@/test/rawEditor";
 
 const ENV = "/p/a/.env";
 const LOCAL = "/p/a/.env.local";
@@ -281,7 +282,7 @@ describe("line endings", () => {
     const page = await renderWithFile({ [ENV]: CRLF }, "DB_HOST");
     expect(dot()).toBeNull();
     await page.user.click(screen.getByRole("tab", { name: "Raw" }));
-    expect(screen.getByRole("textbox", { name: "Raw" })).toHaveValue("# db\nDB_HOST=localhost\nDB_PASS=hunter2\n");
+    expect(await rawEditorText()).toBe("# db\nDB_HOST=localhost\nDB_PASS=hunter2\n");
     await page.user.click(screen.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(page.writes()).toHaveLength(1));
     expect(page.writes()[0]!.content).toBe(CRLF);
@@ -297,9 +298,7 @@ describe("line endings", () => {
   test("a line typed in the raw editor of a CRLF file is saved with CRLF as well", async () => {
     const page = await renderWithFile({ [ENV]: CRLF }, "DB_HOST");
     await page.user.click(screen.getByRole("tab", { name: "Raw" }));
-    fireEvent.change(screen.getByRole("textbox", { name: "Raw" }), {
-      target: { value: "# db\nDB_HOST=localhost\nDB_PASS=hunter2\nNEW=1" },
-    });
+    await replaceRawText("# db\nDB_HOST=localhost\nDB_PASS=hunter2\nNEW=1");
     await page.user.click(screen.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(page.files.get(ENV)).toBe(`${CRLF}NEW=1`));
   });

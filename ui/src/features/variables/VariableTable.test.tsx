@@ -1,12 +1,9 @@
 import { describe, expect, test, vi } from "vitest";
 import { fireEvent } from "@testing-library/react";
 import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/test/pageHarness";
+import { rawEditorText } from "@/test/rawEditor";
 
 const ENV = "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\n# tail\n";
-
-function rawText(): string {
-  return (screen.getByRole("textbox", { name: "Raw" }) as HTMLTextAreaElement).value;
-}
 
 describe("rows", () => {
   test("one row per kv line in file order, values masked, duplicates flagged above the tabs", async () => {
@@ -155,5 +152,5 @@ test("a long file draws only a window of rows, and edits still reach the right l
 
 async function rawTextAfterTab(user: { click: (element: Element) => Promise<void> }): Promise<string> {
   await user.click(screen.getByRole("tab", { name: "Raw" }));
-  return rawText();
+  return rawEditorText();
 }

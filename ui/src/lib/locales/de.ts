@@ -41,6 +41,8 @@ export const de: TranslationTable = {
   duplicateKeys: "Doppelte Schlussel gefunden: {{keys}}",
   table: "Tabelle",
   raw: "Roh",
+  rawTextLabel: "Rohtext",
+  unknownLineTitle: "Weder Variable noch Kommentar noch Leerzeile.",
   diff: "Diff",
   searchByKey: "Nach Schlussel suchen",
   addVariable: "Variable hinzufugen",

@@ -39,6 +39,8 @@ export const en = {
   duplicateKeys: "Duplicate keys detected: {{keys}}",
   table: "Table",
   raw: "Raw",
+  rawTextLabel: "Raw text",
+  unknownLineTitle: "Not a variable, comment or blank line.",
   diff: "Diff",
   searchByKey: "Search by key",
   addVariable: "Add variable",

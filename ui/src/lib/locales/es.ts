@@ -41,6 +41,8 @@ export const es: TranslationTable = {
   duplicateKeys: "Claves duplicadas detectadas: {{keys}}",
   table: "Tabla",
   raw: "Crudo",
+  rawTextLabel: "Texto sin procesar",
+  unknownLineTitle: "No es una variable, un comentario ni una linea en blanco.",
   diff: "Diff",
   searchByKey: "Buscar por clave",
   addVariable: "Agregar variable",

@@ -42,6 +42,8 @@ export const ja: TranslationTable = {
   duplicateKeys: "重複キーを検出: {{keys}}",
   table: "テーブル",
   raw: "Raw",
+  rawTextLabel: "Raw テキスト",
+  unknownLineTitle: "変数、コメント、空行のいずれでもありません。",
   diff: "差分",
   searchByKey: "キーで検索",
   addVariable: "変数を追加",

@@ -41,6 +41,8 @@ export const ptBR: TranslationTable = {
   duplicateKeys: "Chaves duplicadas detectadas: {{keys}}",
   table: "Tabela",
   raw: "Bruto",
+  rawTextLabel: "Texto bruto",
+  unknownLineTitle: "Nao e uma variavel, um comentario nem uma linha em branco.",
   diff: "Diff",
   searchByKey: "Buscar por chave",
   addVariable: "Adicionar variavel",

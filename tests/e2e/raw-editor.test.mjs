@@ -1,0 +1,127 @@
+// The raw tab's editor on the real app: its code arrives as a chunk of its
+// own after start-up, typing reaches the table and the file, Ctrl+F finds
+// text, Ctrl+Z takes an edit back, and values stay hidden (but on the
+// cursor's line) until "Show values" is on.
+import assert from "node:assert/strict";
+import { readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
+import { launchApp, tempDir } from "./lib/app.mjs";
+import { writeTree } from "./lib/fixtures.mjs";
+import { openTab, tableKeys, waitForStatus } from "./views-steps.mjs";
+
+const ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
+const MASK = "••••••";
+
+/** Presses keys (a chord when `modifier` is given) where the focus is. */
+async function press(app, modifier, ...keys) {
+  let actions = app.driver.actions();
+  if (modifier) actions = actions.keyDown(modifier);
+  actions = actions.sendKeys(...keys);
+  if (modifier) actions = actions.keyUp(modifier);
+  await actions.perform();
+}
+
+/** The lines of the editor as drawn, and whether it has the focus. */
+function editorState(app) {
+  return app.driver.executeScript(`
+    const content = document.querySelector('.cm-content');
+    return content && {
+      drawn: [...content.querySelectorAll('.cm-line')].map((line) => line.textContent),
+      focused: content.contains(document.activeElement),
+    };`);
+}
+
+/**
+ * When the editor chunk arrived (the page marks it; the web view keeps no
+ * resource timing for its own scheme) and when the first file reached the
+ * page, in ms since the page began; and what the first page loads.
+ */
+function chunkFetches(app) {
+  return app.driver.executeScript(`
+    const read = performance.getEntriesByName("tessary-bridge:read_env_file")[0];
+    return {
+      fetched: performance.getEntriesByName("tessary:raw-editor-loaded").map((entry) => entry.startTime),
+      firstRead: read ? read.startTime : null,
+      atStart: [...document.querySelectorAll('script[src], link[href]')].map((el) => el.getAttribute('src') ?? el.getAttribute('href')),
+    };`);
+}
+
+describe("raw editor", () => {
+  let app;
+  let root;
+
+  before(async () => {
+    root = writeTree(tempDir("tessary-raw-"), { "api/.env": ENV });
+    app = await launchApp();
+    await app.setStorage({ "tessary:lastRoot": root });
+    await app.restart();
+    await app.find("textbox", "Value of DB_PASS", 30_000);
+  });
+  after(async () => {
+    await app?.close();
+    if (root) rmSync(root, { recursive: true, force: true });
+  });
+
+  it("is not part of the first page: its chunk is fetched after the first file is shown", async () => {
+    const start = await chunkFetches(app);
+    assert.equal(start.atStart.filter((url) => /RawTextEditor/.test(url)).length, 0, `at start: ${start.atStart}`);
+    assert.ok(start.firstRead !== null, "the first file reached the page");
+    for (const at of start.fetched) assert.ok(at > start.firstRead, `fetched at ${at} ms, before the first file (${start.firstRead} ms)`);
+    await openTab(app, "Raw");
+    await app.find("textbox", "Raw text");
+    const opened = await chunkFetches(app);
+    assert.equal(opened.fetched.length, 1, "arrived once, on idle or when the tab opened");
+  });
+
+  it("hides values but on the cursor's line, and shows them all with Show values", async () => {
+    const drawn = async () => (await editorState(app)).drawn;
+    assert.deepEqual(await drawn(), ["# api", `DB_HOST=${MASK}`, `DB_PASS=${MASK}`, ""]);
+    const editor = await app.find("textbox", "Raw text");
+    await editor.click();
+    await press(app, Key.CONTROL, Key.HOME);
+    await press(app, null, Key.ARROW_DOWN, Key.END);
+    await app.waitFor("the cursor's line in clear", async () =>
+      JSON.stringify(await drawn()) === JSON.stringify(["# api", "DB_HOST=localhost", `DB_PASS=${MASK}`, ""]),
+    );
+    await (await app.find("switch", "Show values")).click();
+    await app.waitFor("every value in clear", async () =>
+      JSON.stringify(await drawn()) === JSON.stringify(["# api", "DB_HOST=localhost", "DB_PASS=hunter2", ""]),
+    );
+    await (await app.find("switch", "Show values")).click();
+  });
+
+  it("types into the table and the file, finds with Ctrl+F, and takes an edit back with Ctrl+Z", async () => {
+    const editor = await app.find("textbox", "Raw text");
+    await editor.click();
+    await press(app, Key.CONTROL, Key.END);
+    await press(app, null, "FOO=bar");
+    await app.waitFor("the typed line", async () => (await editorState(app)).drawn.at(-1) === "FOO=bar");
+
+    // Search: Ctrl+F opens the panel with its field focused; Enter selects the next match.
+    await press(app, Key.CONTROL, "f");
+    const field = await app.find("textbox", /^(Find|Search)$/);
+    await app.waitFor("the search field focused", () =>
+      app.driver.executeScript("return document.activeElement === arguments[0];", field),
+    );
+    await press(app, null, "DB_PASS", Key.ENTER);
+    await app.waitFor("the match selected", () =>
+      app.driver.executeScript("return document.querySelectorAll('.cm-searchMatch-selected').length === 1;"),
+    );
+    // Escape closes the panel and gives the focus back to the text.
+    await press(app, null, Key.ESCAPE);
+    await app.waitFor("the text focused", async () => (await editorState(app)).focused);
+
+    // Undo: back in the text, Ctrl+Z removes the typed line again.
+    await press(app, Key.CONTROL, "z");
+    await app.waitFor("the typed line undone", async () => (await editorState(app)).drawn.at(-1) === "");
+    await press(app, Key.CONTROL, Key.END);
+    await press(app, null, "NEW=1");
+    assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASS", "NEW"]);
+
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
+    await waitForStatus(app, "File saved.");
+    assert.equal(readFileSync(join(root, "api", ".env"), "utf8"), `${ENV}NEW=1`);
+  });
+});

@@ -1,0 +1,153 @@
+// The raw tab's editor, a chunk of its own: loaded when the tab first opens
+// (or ahead of that when the page is idle), so the first page stays small.
+//
+// It draws only the lines in view, numbers them, colours each line's parts by
+// the line model's rules, underlines unrecognised lines, hides values while
+// "Show values" is off (except on the cursor's line), and offers search and
+// replace (Ctrl+F) and undo/redo (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
+//
+// Keyboard: Tab leaves the editor like any other field, so focus is never
+// trapped. Ctrl+M switches Tab to indenting (and back); while it indents,
+// Escape then Tab moves on to the next control. Ctrl+] and Ctrl+[ indent and
+// outdent in either mode.
+//
+// Text: the line feed alone separates lines, so the editor holds exactly the
+// page's raw text (a carriage return stays a character of its line) and every
+// edit hands the whole text, unchanged, to applyRawText.
+
+import { useLayoutEffect, useRef } from "react";
+import { useTranslation } from "react-i18next";
+import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { indentUnit } from "@codemirror/language";
+import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
+import { Annotation, Compartment, EditorState, Transaction, type Extension } from "@codemirror/state";
+import {
+  EditorView,
+  ViewPlugin,
+  drawSelection,
+  highlightActiveLine,
+  keymap,
+  lineNumbers,
+  type DecorationSet,
+  type ViewUpdate,
+} from "@codemirror/view";
+import { buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
+import { rawEditorTheme } from "@/features/editor/raw/theme";
+import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+
+// Marks the transactions that copy in a text changed elsewhere (a table edit,
+// a reload): those are not the user's edits and are not handed back.
+const fromPage = Annotation.define<boolean>();
+
+const decorations = ViewPlugin.fromClass(
+  class {
+    decorations: DecorationSet;
+    constructor(view: EditorView) {
+      this.decorations = buildRawDecorations(view.state, view.visibleRanges);
+    }
+    update(update: ViewUpdate) {
+      const { startState, state } = update;
+      const settingsChanged =
+        startState.facet(valuesHidden) !== state.facet(valuesHidden) ||
+        startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle);
+      // Only a hidden value's visibility follows the cursor.
+      const cursorMoved = update.selectionSet && state.facet(valuesHidden);
+      if (update.docChanged || update.viewportChanged || settingsChanged || cursorMoved) {
+        this.decorations = buildRawDecorations(state, update.view.visibleRanges);
+      }
+    }
+  },
+  { decorations: (plugin) => plugin.decorations },
+);
+
+/** Everything but the text and the settings that follow the page. */
+export function rawEditorExtensions(onEdit: (text: string) => void, settings: Extension): Extension {
+  return [
+    EditorState.lineSeparator.of("\n"),
+    lineNumbers(),
+    history(),
+    drawSelection(),
+    highlightActiveLine(),
+    highlightSelectionMatches(),
+    search({ top: true }),
+    indentUnit.of("  "),
+    keymap.of([...searchKeymap, ...historyKeymap, ...defaultKeymap, indentWithTab]),
+    decorations,
+    rawEditorTheme,
+    settings,
+    EditorView.updateListener.of((update) => {
+      if (!update.docChanged || update.transactions.every((tr) => tr.annotation(fromPage))) return;
+      onEdit(update.state.doc.toString());
+    }),
+  ];
+}
+
+/** The settings that follow the page: hidden values, the language's texts. */
+export function rawEditorSettings(hidden: boolean, label: string, unknownTitle: string): Extension {
+  return [
+    valuesHidden.of(hidden),
+    unknownLineTitle.of(unknownTitle),
+    EditorView.contentAttributes.of({ "aria-label": label }),
+  ];
+}
+
+export default function RawTextEditor() {
+  const { t } = useTranslation();
+  const rawText = usePageSelector((state) => state.rawText);
+  const hidden = usePageSelector((state) => state.maskValues);
+  const readState = usePageStateReader();
+  const { applyRawText } = useHandlers();
+  const host = useRef<HTMLDivElement>(null);
+  const view = useRef<EditorView | null>(null);
+  const settings = useRef(new Compartment());
+  // The text the user typed last: when it comes back as rawText there is
+  // nothing to copy in.
+  const typed = useRef<string | null>(null);
+  const onEdit = useRef(applyRawText);
+  useLayoutEffect(() => {
+    onEdit.current = applyRawText;
+  }, [applyRawText]);
+
+  const label = t("rawTextLabel");
+  const unknownTitle = t("unknownLineTitle");
+
+  useLayoutEffect(() => {
+    const compartment = settings.current;
+    const editor = new EditorView({
+      parent: host.current!,
+      state: EditorState.create({
+        doc: readState().rawText,
+        extensions: rawEditorExtensions(
+          (text) => {
+            typed.current = text;
+            onEdit.current(text);
+          },
+          // Filled by the effect below, before anything is painted.
+          compartment.of([]),
+        ),
+      }),
+    });
+    editor.setTabFocusMode(true);
+    view.current = editor;
+    return () => {
+      editor.destroy();
+      view.current = null;
+    };
+  }, [readState]);
+
+  useLayoutEffect(() => {
+    view.current?.dispatch({ effects: settings.current.reconfigure(rawEditorSettings(hidden, label, unknownTitle)) });
+  }, [hidden, label, unknownTitle]);
+
+  useLayoutEffect(() => {
+    const editor = view.current;
+    if (!editor || rawText === typed.current) return;
+    if (editor.state.doc.toString() === rawText) return;
+    editor.dispatch({
+      changes: { from: 0, to: editor.state.doc.length, insert: rawText },
+      annotations: [fromPage.of(true), Transaction.addToHistory.of(false)],
+    });
+  }, [rawText]);
+
+  return <div ref={host} className="raw-editor" />;
+}

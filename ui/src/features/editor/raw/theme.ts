@@ -1,0 +1,57 @@
+// The raw editor's look in the page's dark theme: the page's tokens, the code
+// typeface at the extra-small size, and a fixed height so that only the lines
+// in view are drawn.
+
+import { EditorView } from "@codemirror/view";
+
+export const rawEditorTheme = EditorView.theme(
+  {
+    "&": {
+      height: "max(360px, calc(100vh - 420px))",
+      border: "1px solid var(--input)",
+      borderRadius: "calc(var(--radius) - 2px)",
+      backgroundColor: "var(--background)",
+      color: "var(--foreground)",
+      fontSize: "0.75rem",
+      lineHeight: "1rem",
+    },
+    "&.cm-focused": { outline: "2px solid color-mix(in oklab, var(--ring) 50%, transparent)" },
+    ".cm-scroller": {
+      overflow: "auto",
+      fontFamily:
+        'ui-monospace, SFMono-Regular, Menlo, Monaco, Consolas, "Liberation Mono", "Courier New", monospace',
+    },
+    ".cm-content": { caretColor: "var(--foreground)", padding: "8px 0" },
+    ".cm-gutters": {
+      backgroundColor: "var(--card)",
+      color: "var(--muted-foreground)",
+      borderRight: "1px solid var(--border)",
+    },
+    ".cm-activeLine": { backgroundColor: "color-mix(in oklab, var(--accent) 50%, transparent)" },
+    "&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection": {
+      backgroundColor: "color-mix(in oklab, var(--primary) 25%, transparent)",
+    },
+    ".cm-cursor": { borderLeftColor: "var(--foreground)" },
+    ".cm-env-comment": { color: "var(--muted-foreground)", fontStyle: "italic" },
+    ".cm-env-export": { color: "#c792ea" },
+    ".cm-env-key": { color: "#82aaff" },
+    ".cm-env-equals": { color: "var(--muted-foreground)" },
+    ".cm-env-value": { color: "#c3e88d" },
+    ".cm-env-masked": { color: "var(--muted-foreground)", letterSpacing: "0.05em" },
+    ".cm-env-unknown": {
+      textDecoration: "underline wavy var(--destructive)",
+      textUnderlineOffset: "3px",
+    },
+    ".cm-panels": { backgroundColor: "var(--card)", color: "var(--foreground)" },
+    ".cm-panels.cm-panels-top": { borderBottom: "1px solid var(--border)" },
+    ".cm-search input, .cm-search button": {
+      color: "var(--foreground)",
+      backgroundColor: "var(--background)",
+      border: "1px solid var(--input)",
+      borderRadius: "6px",
+    },
+    ".cm-searchMatch": { backgroundColor: "color-mix(in oklab, #ffd54f 30%, transparent)" },
+    ".cm-searchMatch.cm-searchMatch-selected": { backgroundColor: "color-mix(in oklab, #ffd54f 55%, transparent)" },
+  },
+  { dark: true },
+);
