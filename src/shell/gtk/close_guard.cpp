@@ -28,8 +28,9 @@ bool ask_discard_changes(GtkWindow* parent) {
                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "Discard unsaved changes?");
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
                                            "Your changes have not been saved. Closing the window discards them.");
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "Discard", kDiscard);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), "Cancel", kCancel);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Unsaved changes");
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Discard", kDiscard);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", kCancel);
   // Enter and Escape both keep the edits: only a deliberate choice loses them.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kCancel);
   gtk_style_context_add_class(
@@ -40,9 +41,9 @@ bool ask_discard_changes(GtkWindow* parent) {
   return response == kDiscard;
 }
 
-void guard_window_close(GtkWindow* window, WebKitWebView* view, bool automation) {
+void guard_window_close(GtkWindow* window, WebKitWebView* view) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), view);
-  if (!automation) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 }
 
 }  // namespace tessary::shell::gtk

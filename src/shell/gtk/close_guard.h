@@ -12,12 +12,14 @@ namespace tessary::shell::gtk {
 
 // Connects `window`'s delete-event to webkit_web_view_try_close(`view`) and
 // answers the view's before-unload confirmations with a dialog over
-// `window`. Under automation the confirmation is left to the driver, which
-// may answer it as a user prompt. The view's "close" signal must destroy the
-// window (the page agreed, or had nothing to lose).
-void guard_window_close(GtkWindow* window, WebKitWebView* view, bool automation);
+// `window` (under automation too, so tests drive the path people use). The
+// view's "close" signal must destroy the window (the page agreed, or had
+// nothing to lose).
+void guard_window_close(GtkWindow* window, WebKitWebView* view);
 
-// The native question: true when the user chose "Discard".
+// The native question, a modal dialog titled "Unsaved changes" with the
+// buttons "Discard" (Alt+D) and "Cancel" (the default, and Escape): true
+// when the user chose "Discard".
 bool ask_discard_changes(GtkWindow* parent);
 
 }  // namespace tessary::shell::gtk

@@ -136,7 +136,7 @@ class GtkShell final : public Shell {
     // window.close() from the page, the end of an automation session, or a
     // close request the page let through.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
-    guard_window_close(GTK_WINDOW(window_), view_, options_.automation);
+    guard_window_close(GTK_WINDOW(window_), view_);
 
     picker_ = std::make_unique<FolderPicker>(GTK_WINDOW(window_));
     auto bridge = Bridge::install(view_, dispatcher_, *picker_);

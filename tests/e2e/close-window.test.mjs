@@ -1,0 +1,59 @@
+// Closing the window, as a window manager's close button asks it to: without
+// unsaved edits the app closes at once. The request is the X11 one
+// (WM_DELETE_WINDOW), sent by a small tool the build makes, since xdotool can
+// only destroy windows. With edits the app asks natively first; a WebDriver
+// session cannot show that (under automation the engine hands the leave-page
+// prompt to the driver, which accepts it), so tests/shell/close_guard_test
+// drives that path on a real web view with real input instead.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { rmSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+import { launchApp, tempDir, xdotool } from "./lib/app.mjs";
+import { writeTree } from "./lib/fixtures.mjs";
+import { sleep, waitForStatus } from "./views-steps.mjs";
+
+const CLOSE_REQUEST = process.env.TESSARY_CLOSE_REQUEST;
+const ENV = "PORT=8080\n";
+
+function requestClose() {
+  const [window] = xdotool("search", "--onlyvisible", "--name", "^Tessary$").split("\n");
+  const sent = spawnSync(CLOSE_REQUEST, [window], { encoding: "utf8", timeout: 10_000 });
+  assert.equal(sent.status, 0, `close_request: ${sent.stderr}`);
+}
+
+async function waitForExit(app) {
+  const pid = app.appPid();
+  assert.ok(pid, "the app runs");
+  for (let i = 0; i < 100; i++) {
+    try {
+      process.kill(pid, 0);
+    } catch {
+      return;
+    }
+    await sleep(100);
+  }
+  assert.fail("the app did not exit after its window was closed");
+}
+
+describe("closing the window", () => {
+  let app;
+  let root;
+  before(async () => {
+    assert.ok(CLOSE_REQUEST, "TESSARY_CLOSE_REQUEST names the close_request tool (CTest sets it)");
+    root = writeTree(tempDir("tessary-close-"), { "api/.env": ENV });
+    app = await launchApp();
+    await app.setStorage({ "tessary:lastRoot": root });
+    await app.restart();
+    await waitForStatus(app, "Loaded .env");
+  });
+  after(async () => {
+    await app?.close();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  it("without edits closes at once", async () => {
+    requestClose();
+    await waitForExit(app);
+  });
+});

@@ -1,0 +1,157 @@
+// The window's close path on a real web view under a virtual display: a page
+// that holds a leave-page handler gets the native question, and the answer
+// decides; a page without one closes at once.
+
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "shell/gtk/close_guard.h"
+
+namespace tessary::shell::gtk {
+namespace {
+
+// One window with a web view showing `html`, guarded as the app's window is.
+class GuardedWindow {
+ public:
+  explicit GuardedWindow(const char* html) {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                       static_cast<GuardedWindow*>(self)->closed_ = true;
+                     }),
+                     this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       if (event == WEBKIT_LOAD_FINISHED) static_cast<GuardedWindow*>(self)->loaded_ = true;
+                     }),
+                     this);
+    guard_window_close(GTK_WINDOW(window_), view_);
+    webkit_web_view_load_html(view_, html, "http://localhost/");
+    gtk_widget_show_all(window_);
+    EXPECT_TRUE(spin_until([this] { return loaded_; }));
+  }
+  ~GuardedWindow() { gtk_widget_destroy(window_); }
+
+  // A key typed into the page's field (whose input event retitles the page):
+  // the engine asks before leaving only a page the user has used.
+  void type_key() {
+    // Through the X server's test extension (xdotool), as real input: the
+    // engine does not count synthesized events as the user's.
+    const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window_));
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(xid) + " key a";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(spin_until([this] {
+      const char* title = webkit_web_view_get_title(view_);
+      return title != nullptr && std::string(title) == "typed";
+    }));
+  }
+
+  // What a window manager's close button does.
+  void request_close() { gtk_window_close(GTK_WINDOW(window_)); }
+  bool closed() const { return closed_; }
+
+  static void spin_for(int millis) {
+    for (int i = 0; i < millis / 10; ++i) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(10'000);
+    }
+  }
+
+  // Runs the main loop until `done` or about ten seconds have passed.
+  template <class Done>
+  static bool spin_until(Done done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      while (gtk_events_pending()) gtk_main_iteration();
+      g_usleep(10'000);
+    }
+    return done();
+  }
+
+ private:
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool closed_ = false;
+  bool loaded_ = false;
+};
+
+// Answers the native question, once it shows, by clicking `label`; counts
+// the questions answered. Runs inside the question's own modal loop.
+struct Answerer {
+  const char* label;
+  int answered = 0;
+
+  static void click_in(GtkWidget* widget, gpointer self) {
+    auto& answerer = *static_cast<Answerer*>(self);
+    if (GTK_IS_BUTTON(widget) && std::string(gtk_button_get_label(GTK_BUTTON(widget))) == answerer.label) {
+      gtk_button_clicked(GTK_BUTTON(widget));
+      ++answerer.answered;
+    } else if (GTK_IS_CONTAINER(widget)) {
+      gtk_container_forall(GTK_CONTAINER(widget), &click_in, self);
+    }
+  }
+  static gboolean look(gpointer self) {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      GtkWindow* window = GTK_WINDOW(it->data);
+      const char* title = gtk_window_get_title(window);
+      if (title != nullptr && std::string(title) == "Unsaved changes" && gtk_widget_get_visible(GTK_WIDGET(window))) {
+        click_in(GTK_WIDGET(window), self);
+      }
+    }
+    g_list_free(windows);
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+constexpr const char* kField = "<input autofocus oninput=\"document.title='typed'\">";
+constexpr const char* kHoldingPage =
+    "<input autofocus oninput=\"document.title='typed'\">"
+    "<script>addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'x'; });</script>";
+
+TEST(CloseGuard, UnsavedPageAsksAndTheAnswerDecides) {
+  GuardedWindow window(kHoldingPage);
+  window.type_key();
+  Answerer cancel{"_Cancel"};
+  guint source = g_timeout_add(50, &Answerer::look, &cancel);
+  window.request_close();
+  EXPECT_TRUE(GuardedWindow::spin_until([&] { return cancel.answered == 1; }));
+  GuardedWindow::spin_for(1000);  // time for a wrong close to show
+  EXPECT_FALSE(window.closed());
+  g_source_remove(source);
+
+  Answerer discard{"_Discard"};
+  source = g_timeout_add(50, &Answerer::look, &discard);
+  window.request_close();
+  EXPECT_TRUE(GuardedWindow::spin_until([&] { return window.closed(); }));
+  EXPECT_EQ(discard.answered, 1);
+  g_source_remove(source);
+}
+
+TEST(CloseGuard, PageWithoutEditsClosesWithoutAQuestion) {
+  GuardedWindow window(kField);
+  window.type_key();
+  Answerer any{"_Discard"};
+  const guint source = g_timeout_add(50, &Answerer::look, &any);
+  window.request_close();
+  EXPECT_TRUE(GuardedWindow::spin_until([&] { return window.closed(); }));
+  EXPECT_EQ(any.answered, 0);
+  g_source_remove(source);
+}
+
+}  // namespace
+}  // namespace tessary::shell::gtk
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "close_guard_test: no display (run it under xvfb-run)\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
