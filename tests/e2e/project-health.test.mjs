@@ -3,7 +3,7 @@
 // "Add missing keys", and the Compare tab's table of keys by file.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchApp, tempDir } from "./lib/app.mjs";
@@ -124,5 +124,19 @@ describe("project health", () => {
     await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'end' });", table);
     await sleep(300); // the scrolled frame on screen
     app.screenshot("project-health-compare-tab");
+  });
+
+  // The core watches the file it read last: the reads of the example and of
+  // the other files must leave the watch on the open file.
+  it("still tells of outside changes to the open file after reading the others", async () => {
+    writeFileSync(join(root, "web", ".env.local"), "LOCAL_ONLY=2\n");
+    await app.findText(".env.local changed on disk.");
+    await (await app.find("button", "Dismiss")).click();
+
+    await (await app.find("button", /^\.env(?!\.)/)).click();
+    await waitForStatus(app, "Loaded .env");
+    await app.find("heading", "Compared with .env.example");
+    writeFileSync(webEnv(), "API_URL=changed\n");
+    await app.findText(".env changed on disk.");
   });
 });
