@@ -6,15 +6,18 @@
 // (getBoundingClientRect) and notes the time again: "to layout" is the whole
 // work of one keystroke up to a laid-out page. The next animation frame is
 // noted too ("to frame"), which adds the wait for the display's next frame.
-// A text field's change is committed before its input event reaches the
-// document, so the probe runs there; a tab switch is seen by a mutation
-// observer once the diff panel is in the page.
+// The probe starts at the input event on the document and lets two rounds of
+// microtasks pass first: the raw editor reads the browser's change to its
+// text in a mutation observer's microtask, and the page's store redraws in the
+// next one; a text field's change is already committed by then. A tab switch
+// is seen by a mutation observer once the diff panel is in the page.
 //
 // Cases, on a 5,000-variable file and on a 50-variable peer:
 //   value  typing in the first row's value field, table tab shown (the lines,
 //          the raw text, the duplicate check and the rows are rebuilt);
 //   raw    typing at the end of the last value in the raw editor (the whole
-//          text is parsed again at each key);
+//          text is parsed again at each key; the editor draws only the
+//          lines in view);
 //   diff   switching from the raw tab to the diff tab with the arrow key
 //          after the edits above (the change list of the whole file).
 // Floor: the same keystrokes into a bare text area (no page code attached)
@@ -55,7 +58,7 @@ if (!window.__typing) {
     });
     observer.observe(document.body, { subtree: true, childList: true, attributes: true });
   }, true);
-  document.addEventListener('input', finish);
+  document.addEventListener('input', () => queueMicrotask(() => queueMicrotask(finish)));
 }
 window.__typing.toLayout.length = 0;
 window.__typing.toFrame.length = 0;
@@ -66,29 +69,39 @@ async function samples(app) {
   return app.driver.executeScript("return { toLayout: [...window.__typing.toLayout], toFrame: [...window.__typing.toFrame] };");
 }
 
-async function openGroup(app, name, lastKey) {
+// Keys pressed where the focus is (the editor's content is not a form field).
+async function press(app, modifier, ...keys) {
+  let actions = app.driver.actions();
+  if (modifier) actions = actions.keyDown(modifier);
+  actions = actions.sendKeys(...keys);
+  if (modifier) actions = actions.keyUp(modifier);
+  await actions.perform();
+}
+
+async function openGroup(app, name, count, leavingEdits) {
   await (await app.find("button", new RegExp(`^${name}\\s*\\d+$`))).click();
+  // Leaving the edits of the file before asks first: they are not wanted.
+  if (leavingEdits) await (await app.find("button", "Discard")).click();
   await app.waitFor(`${name} to open`, () =>
     app.driver.executeScript(
       "return document.querySelector('main p[role=status]')?.textContent === 'Loaded .env' && !!document.querySelector('input[aria-label=Key]');",
     ),
   );
-  await (await app.find("tab", "Raw")).click();
-  const raw = await app.find("textbox", "Raw");
-  const text = await raw.getAttribute("value");
-  if (!text.includes(`${lastKey}=`)) throw new Error(`${name}: ${lastKey} is not in the file`);
-  await (await app.find("tab", "Table")).click();
-  return text;
+  // The file as written; the raw editor holds it unchanged.
+  return envBody(count);
 }
 
 async function typeInto(app, element, key) {
   await app.driver.executeScript(PROBE);
-  for (let i = 0; i < KEYS; i++) await element.sendKeys(key);
+  for (let i = 0; i < KEYS; i++) {
+    if (element) await element.sendKeys(key);
+    else await press(app, null, key);
+  }
   return samples(app);
 }
 
-async function measure(app, name, count) {
-  const text = await openGroup(app, name, `KEY_${String(count).padStart(4, "0")}`);
+async function measure(app, name, count, leavingEdits) {
+  const text = await openGroup(app, name, count, leavingEdits);
   const result = { lines: text.split("\n").length, text };
 
   const value = await app.find("textbox", "Value of KEY_0001");
@@ -96,12 +109,17 @@ async function measure(app, name, count) {
   result.value = await typeInto(app, value, "x");
 
   await (await app.find("tab", "Raw")).click();
-  const raw = await app.find("textbox", "Raw");
+  const raw = await app.find("textbox", "Raw text");
   await raw.click();
   // At the end of the last variable's value, before the final line feed.
-  await raw.sendKeys(Key.chord(Key.CONTROL, Key.END));
-  await raw.sendKeys(Key.ARROW_LEFT);
-  result.raw = await typeInto(app, raw, "y");
+  await press(app, Key.CONTROL, Key.END);
+  await press(app, null, Key.ARROW_LEFT);
+  const lastKey = `KEY_${String(count).padStart(4, "0")}=`;
+  const atLast = await app.driver.executeScript(
+    "return [...document.querySelectorAll('.cm-activeLine')].map((line) => line.textContent).join('');",
+  );
+  if (!atLast.startsWith(lastKey)) throw new Error(`${name}: the cursor is not on ${lastKey} but on ${atLast}`);
+  result.raw = await typeInto(app, null, "y");
 
   await app.driver.executeScript(PROBE);
   for (let i = 0; i < SWITCHES; i++) {
@@ -142,8 +160,8 @@ try {
   await app.setStorage({ "tessary:lastRoot": root });
   await app.restart();
   await app.find("button", /^big\s*1$/, 30_000);
-  const big = await measure(app, "big", BIG);
-  const small = await measure(app, "small", SMALL);
+  const big = await measure(app, "big", BIG, false);
+  const small = await measure(app, "small", SMALL, true);
   const floor = await bareTextarea(app, big.text);
 
   const ms = (value) => `${value.toFixed(1)} ms`;
