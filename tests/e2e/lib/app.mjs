@@ -22,7 +22,10 @@ export const SCREENSHOTS = join(REPO, "screenshots");
 const WEBDRIVER = process.env.WEBKIT_WEBDRIVER ?? "WebKitWebDriver";
 
 const SESSION_TIMEOUT_MS = Number(process.env.TESSARY_SESSION_TIMEOUT_MS ?? 30_000);
-const WAIT_MS = 15_000;
+// How long a step may take to show before the test gives up: generous, since
+// the suite shares two cores with the other suites under CTest; it only
+// costs time when something is really missing.
+const WAIT_MS = 30_000;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
