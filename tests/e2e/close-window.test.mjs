@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { launchApp, tempDir, xdotool } from "./lib/app.mjs";
+import { launchRestored, tempDir, xdotool } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
 import { sleep, waitForStatus } from "./views-steps.mjs";
 
@@ -42,9 +42,7 @@ describe("closing the window", () => {
   before(async () => {
     assert.ok(CLOSE_REQUEST, "TESSARY_CLOSE_REQUEST names the close_request tool (CTest sets it)");
     root = writeTree(tempDir("tessary-close-"), { "api/.env": ENV });
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
     await waitForStatus(app, "Loaded .env");
   });
   after(async () => {

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchApp, tempDir } from "./lib/app.mjs";
+import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
 import { retype, sleep, waitForStatus } from "./views-steps.mjs";
 
@@ -28,9 +28,7 @@ describe("never losing work", () => {
       "api/.env.local": "LOCAL=1\n",
       "crlf/.env": CRLF_ENV,
     });
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
     await waitForStatus(app, "Loaded .env");
     await (await app.find("switch", "Show values")).click();
   });

@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { launchApp, tempDir } from "./lib/app.mjs";
+import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
 import { diffEntries, openTab, sleep, tableKeys, waitForStatus } from "./views-steps.mjs";
 
@@ -37,9 +37,7 @@ describe("project health", () => {
     git(join(root, "web"), "add", ".env", ".env.example");
     git(join(root, "web"), "commit", "-q", "-m", "start");
 
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
     await waitForStatus(app, "Loaded .env");
   });
   after(async () => {

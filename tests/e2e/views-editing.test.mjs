@@ -6,7 +6,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "nod
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchApp, tempDir } from "./lib/app.mjs";
+import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
 import {
   diffEntries,
@@ -33,9 +33,7 @@ describe("editing a restored folder", () => {
       "api/.env.local": "LOCAL=1\n",
       "web/.env": "WEB_URL=http://localhost:3000\n",
     });
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
   });
   after(async () => {
     await app?.close();

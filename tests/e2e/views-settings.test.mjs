@@ -7,7 +7,7 @@ import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchApp, tempDir } from "./lib/app.mjs";
+import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
 import { dismissToasts, retype, toastDescription, waitForStatus } from "./views-steps.mjs";
 
@@ -36,9 +36,7 @@ describe("settings", () => {
   let root;
   before(async () => {
     root = writeTree(tempDir("tessary-views-settings-"), { "svc/.env": "MODE=dev\n" });
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
     await waitForStatus(app, "Loaded .env");
   });
   after(async () => {

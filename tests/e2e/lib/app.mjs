@@ -330,6 +330,17 @@ export async function launchApp(options = {}) {
   return app.start();
 }
 
+/**
+ * The app as a person finds it after picking `root` once: the folder is
+ * remembered, and the restarted app restores it by itself.
+ */
+export async function launchRestored(root, options = {}) {
+  const app = await launchApp(options);
+  await app.setStorage({ "tessary:lastRoot": root });
+  await app.restart();
+  return app;
+}
+
 /** Runs xdotool; its output, trimmed. Throws when it fails or hangs. */
 export function xdotool(...args) {
   const run = spawnSync("xdotool", args, { encoding: "utf8", timeout: 15_000 });
