@@ -56,8 +56,8 @@ bool has_body(const httplib::Request& req) {
 
 }  // namespace
 
-DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token)
-    : dispatcher_(dispatcher), token_(std::move(token)) {
+DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token, NoticeStream& notices)
+    : dispatcher_(dispatcher), token_(std::move(token)), notices_(notices) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   // One request per connection: the library then closes every connection
   // after its answer, and so never reads on past a refusal.
@@ -74,6 +74,7 @@ DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token)
       [this](const httplib::Request& req, httplib::Response& res) { return screen(req, res); });
   server_.Post("/invoke", [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& read_body) { invoke(req, res, read_body); });
+  server_.Get("/events", [this](const httplib::Request&, httplib::Response& res) { events(res); });
   server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
 }
 
@@ -86,7 +87,10 @@ int DevhostServer::bind(int port) {
 
 bool DevhostServer::serve() { return server_.listen_after_bind(); }
 
-void DevhostServer::stop() { server_.stop(); }
+void DevhostServer::stop() {
+  notices_.close();  // open event streams end, so their threads come free
+  server_.stop();
+}
 
 int DevhostServer::refusal(const httplib::Request& req) const {
   if (req.get_header_value_count("Host") != 1) return 403;
@@ -104,9 +108,14 @@ int DevhostServer::refusal(const httplib::Request& req) const {
   // Only the page and /invoke are served: a route added later stays out of
   // reach until it is screened here too.
   const bool invoke = post && req.path == "/invoke";
+  const bool events = req.method == "GET" && req.path == "/events";
   const bool page = (req.method == "GET" || req.method == "HEAD") &&
                     (req.path == "/" || assets::find(req.path) != nullptr);
-  if (!invoke && !page) return 404;
+  if (!invoke && !events && !page) return 404;
+  if (events) {
+    if (!presents_token(req)) return 401;  // notices name the user's files
+    return listeners_.load() >= kMaxListeners ? 503 : 0;
+  }
   if (page) {
     const bool wrong_token = req.path == "/" && req.has_param("token") &&
                              !(req.get_param_value_count("token") == 1 && token_.matches(req.get_param_value("token")));
@@ -188,6 +197,41 @@ void DevhostServer::page(const httplib::Request& req, httplib::Response& res) co
   // The screening let a token parameter through only when it is the token.
   if (req.path == "/" && req.has_param("token")) res.set_header("Set-Cookie", token_cookie(port_, token_.text()));
   res.set_content(std::move(*bytes), std::string(asset->content_type));
+}
+
+void DevhostServer::events(httplib::Response& res) {
+  // Counted here, not only screened: two listeners may pass the screen at once.
+  if (listeners_.fetch_add(1) >= kMaxListeners) {
+    listeners_.fetch_sub(1);
+    res.status = 503;
+    return;
+  }
+  res.set_header("Cache-Control", "no-store");
+  auto cursor = std::make_shared<std::uint64_t>(notices_.start());
+  auto greeted = std::make_shared<bool>(false);
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [this, cursor, greeted](std::size_t, httplib::DataSink& sink) {
+        if (!sink.is_writable()) return false;  // the client went away
+        if (notices_.closed()) {
+          sink.done();  // the stream ends properly when the devhost stops
+          return true;
+        }
+        // A first comment at once tells the client that it listens now.
+        if (!*greeted) {
+          *greeted = true;
+          return sink.write(":\n\n", 3);
+        }
+        // A comment line now and then finds a client that went away.
+        const auto notice = notices_.next(*cursor, std::chrono::seconds(5));
+        if (notices_.closed()) {
+          sink.done();
+          return true;
+        }
+        const std::string event = notice ? "data: " + *notice + "\n\n" : ":\n\n";
+        return sink.write(event.data(), event.size());
+      },
+      [this](bool) { listeners_.fetch_sub(1); });
 }
 
 }  // namespace tessary::devhost

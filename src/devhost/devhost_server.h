@@ -9,10 +9,11 @@
 //   403  a Host other than 127.0.0.1:PORT or localhost:PORT (DNS rebinding)
 //   403  an Origin other than the page's own, http:// + that Host
 //   403  a POST whose content type is not JSON
-//   404  anything but GET or HEAD of the page and its assets, and
-//        POST /invoke (so no other request has a body read)
-//   401  POST /invoke without the token (Bearer or cookie); GET / with a
-//        token parameter that is not the token
+//   404  anything but GET or HEAD of the page and its assets, GET /events
+//        and POST /invoke (so no other request has a body read)
+//   401  POST /invoke or GET /events without the token (Bearer or cookie);
+//        GET / with a token parameter that is not the token
+//   503  GET /events while kMaxListeners listen already
 //   400  POST /invoke whose body length cannot be told: a Content-Length
 //        that is not one decimal number, a Transfer-Encoding other than
 //        "chunked", or both headers
@@ -23,12 +24,17 @@
 // of a refused request is never read (and an idle browser connection never
 // holds a request thread).
 //
+// GET /events is a server-sent event stream of the notices: one
+// "data: <notice JSON>" event for each notice posted after the stream opened,
+// and a comment line every few seconds while there is none.
+//
 // At most kMaxHeldBodies request bodies are read and held at once; a further
 // POST /invoke waits, unread, until one of them has been dispatched. Only
 // requests that passed the screening (the token included) can take a place.
 
 #include <httplib.h>
 
+#include <atomic>
 #include <cstddef>
 #include <semaphore>
 #include <string>
@@ -36,6 +42,7 @@
 #include "commands/dispatcher.h"
 #include "devhost/access_token.h"
 #include "devhost/fifo_gate.h"
+#include "devhost/notice_stream.h"
 
 namespace tessary::devhost {
 
@@ -43,10 +50,13 @@ namespace tessary::devhost {
 inline constexpr std::size_t kMaxBodyBytes = 64u << 20;
 // Bodies held at once: bounds the memory that authorised clients can pin.
 inline constexpr std::ptrdiff_t kMaxHeldBodies = 4;
+// Event streams open at once: each holds a request thread while it lasts.
+inline constexpr int kMaxListeners = 4;
 
 class DevhostServer {
  public:
-  DevhostServer(Dispatcher& dispatcher, AccessToken token);
+  // `notices` feeds GET /events; it must outlive the server.
+  DevhostServer(Dispatcher& dispatcher, AccessToken token, NoticeStream& notices);
   DevhostServer(const DevhostServer&) = delete;
   DevhostServer& operator=(const DevhostServer&) = delete;
 
@@ -68,9 +78,12 @@ class DevhostServer {
   httplib::Server::HandlerResponse screen(const httplib::Request& req, httplib::Response& res) const;
   void invoke(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read_body);
   void page(const httplib::Request& req, httplib::Response& res) const;
+  void events(httplib::Response& res);
 
   Dispatcher& dispatcher_;
   const AccessToken token_;
+  NoticeStream& notices_;
+  std::atomic<int> listeners_{0};
   int port_ = 0;
   FifoGate one_at_a_time_;  // reads, writes and cancels never overlap
   std::counting_semaphore<kMaxHeldBodies> body_places_{kMaxHeldBodies};

@@ -28,6 +28,9 @@
 #include "guard/app_state.h"
 #include "commands/cancel_scan.h"
 #include "commands/dispatcher.h"
+#include "commands/notices.h"
+#include "devhost/notice_stream.h"
+#include "watch/file_watch.h"
 
 namespace {
 
@@ -84,8 +87,12 @@ int main(int argc, char** argv) {
   const std::string token_text = token->text();
 
   tessary::AppState state;
-  tessary::Dispatcher dispatcher(state);
-  tessary::devhost::DevhostServer server(dispatcher, std::move(*token));
+  // Destroyed in reverse: the server, the dispatcher, then the watch (its
+  // thread joined, so nothing posts any more), then the stream.
+  tessary::devhost::NoticeStream notices;
+  tessary::FileWatch watch([&notices](const std::string& path) { notices.post(tessary::file_changed_notice(path)); });
+  tessary::Dispatcher dispatcher(state, &watch);
+  tessary::devhost::DevhostServer server(dispatcher, std::move(*token), notices);
 
   const int bound = server.bind(*port);
   if (bound < 0) {

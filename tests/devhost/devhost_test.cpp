@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -679,6 +681,91 @@ TEST(Devhost, ServesACancelWhileAScanRuns) {
   ASSERT_EQ(next.status, 200) << next.body;
   EXPECT_EQ(Json::parse(next.body)["groups"][0]["envFiles"][0]["absolutePath"], small_file);
   EXPECT_EQ(host.stop(), 0);
+}
+
+// Listens to GET /events on a thread of its own and keeps the "data:" lines.
+class EventListener {
+ public:
+  explicit EventListener(const DevhostProcess& host) : client_(host.client()) {
+    thread_ = std::thread([this, headers = host.auth()] {
+      const auto res = client_.Get("/events", headers, [this](const char* data, std::size_t size) {
+        std::scoped_lock lock(mutex_);
+        received_.append(data, size);
+        arrived_.notify_all();
+        return true;
+      });
+      std::scoped_lock lock(mutex_);
+      status_ = res ? res->status : -1;
+      ended_ = true;
+      arrived_.notify_all();
+    });
+  }
+  ~EventListener() {
+    if (thread_.joinable()) thread_.join();
+  }
+  EventListener(const EventListener&) = delete;
+  EventListener& operator=(const EventListener&) = delete;
+
+  // True once the stream's first bytes came (it listens from then on).
+  bool wait_until_listening() {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, 10s, [&] { return !received_.empty() || ended_; }) && !received_.empty();
+  }
+  // The data of the events so far, once there are `count` or the stream ended.
+  std::vector<std::string> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, 10s, [&] { return ended_ || events_locked().size() >= count; });
+    return events_locked();
+  }
+  int end_status() {
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+
+ private:
+  std::vector<std::string> events_locked() const {
+    std::vector<std::string> events;
+    for (std::size_t at = received_.find("data: "); at != std::string::npos;
+         at = received_.find("data: ", at + 1)) {
+      const std::size_t end = received_.find("\n\n", at);
+      if (end == std::string::npos) break;
+      events.push_back(received_.substr(at + 6, end - at - 6));
+    }
+    return events;
+  }
+
+  httplib::Client client_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string received_;
+  bool ended_ = false;
+  int status_ = 0;
+  std::thread thread_;
+};
+
+TEST(Devhost, StreamsOutsideChangesOfTheFileReadLast) {
+  TempTree tree;
+  const std::string file = tree.file("app/.env", "A=1\n");
+  DevhostProcess host;
+  ASSERT_GT(host.port(), 0);
+  EXPECT_EQ(host.client().Get("/events")->status, 401);
+
+  ASSERT_EQ(call(host, R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}").status, 200);
+  ASSERT_EQ(call(host, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}").status, 200);
+  EventListener listener(host);
+  ASSERT_TRUE(listener.wait_until_listening());
+
+  // The save of our own tells nothing; the outside write after it does, once.
+  const Reply saved = call(host, R"({"cmd":"write_env_file","path":)" + json_string(file) +
+                                     R"(,"content":"A=2\n","options":{"createBackup":false}})");
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  tree.file("app/.env", "A=outside\n");
+  const std::vector<std::string> expected{R"({"type":"fileChanged","path":)" + json_string(file) + "}"};
+  EXPECT_EQ(listener.wait_for(1), expected);
+
+  EXPECT_EQ(host.stop(), 0);  // stopping ends the stream
+  EXPECT_EQ(listener.end_status(), 200);
+  EXPECT_EQ(listener.wait_for(2), expected);
 }
 
 }  // namespace
