@@ -2,12 +2,12 @@ import { Toaster } from "@/components/ui/toaster";
 import { EditorCard } from "@/features/editor/EditorCard";
 import { EnvFilesCard } from "@/features/envFiles/EnvFilesCard";
 import { LeaveGuard } from "@/features/guard/LeaveGuard";
-import { QuestionDialog } from "@/features/guard/QuestionDialog";
+import { LazyQuestionDialog } from "@/features/guard/LazyQuestionDialog";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
 import { ProjectSidebar } from "@/features/projects/ProjectSidebar";
-import { SettingsDialog } from "@/features/settings/SettingsDialog";
+import { LazySettingsDialog } from "@/features/settings/LazySettingsDialog";
 import { VariableTable } from "@/features/variables/VariableTable";
 import { usePageSelector } from "@/state/AppStateProvider";
 
@@ -27,8 +27,8 @@ export function App() {
       ) : (
         <EmptyState />
       )}
-      <SettingsDialog />
-      <QuestionDialog />
+      <LazySettingsDialog />
+      <LazyQuestionDialog />
       <LeaveGuard />
       <Toaster />
     </>
