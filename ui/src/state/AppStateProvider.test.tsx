@@ -77,7 +77,7 @@ describe("start-up restore", () => {
     expect(currentLanguage()).toBe("de");
     await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
     await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Loaded .env"));
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "git_status", "read_env_file"]);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status"]);
     expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt(e) gefunden." }]);
   });
 

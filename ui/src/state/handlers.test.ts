@@ -86,8 +86,8 @@ describe("pickFolder and runScan", () => {
     // Git is asked once for all files, beside the list rather than before it.
     expect(bridge.calls).toStrictEqual([
       { cmd: "scan_env_files", rootPath: "/p" },
-      { cmd: "git_status", paths: ["/p/app/.env", "/p/app/.env.local", "/p/api/.env"] },
       { cmd: "read_env_file", path: "/p/app/.env" },
+      { cmd: "git_status", paths: ["/p/app/.env", "/p/app/.env.local", "/p/api/.env"] },
     ]);
     expect(toasts).toStrictEqual([
       { kind: "message", title: "Folder selected", description: "/p" },
