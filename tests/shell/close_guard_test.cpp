@@ -1,6 +1,7 @@
 // The window's close path on a real web view under a virtual display: a page
-// that holds a leave-page handler gets the native question, and the answer
-// decides; a page without one closes at once.
+// that holds a leave-page handler gets the native question, in the texts the
+// page handed over, and the answer decides; a page without one closes at
+// once.
 
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/close_guard.h"
 
@@ -19,7 +21,7 @@ namespace {
 // One window with a web view showing `html`, guarded as the app's window is.
 class GuardedWindow {
  public:
-  explicit GuardedWindow(const char* html) {
+  GuardedWindow(const char* html, CloseQuestion question = {}) : question_(std::move(question)) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     view_ = WEBKIT_WEB_VIEW(webkit_web_view_new());
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -31,7 +33,7 @@ class GuardedWindow {
                        if (event == WEBKIT_LOAD_FINISHED) static_cast<GuardedWindow*>(self)->loaded_ = true;
                      }),
                      this);
-    guard_window_close(GTK_WINDOW(window_), view_);
+    guard_window_close(GTK_WINDOW(window_), view_, &question_);
     webkit_web_view_load_html(view_, html, "http://localhost/");
     gtk_widget_show_all(window_);
     EXPECT_TRUE(spin_until([this] { return loaded_; }));
@@ -74,16 +76,19 @@ class GuardedWindow {
   }
 
  private:
+  CloseQuestion question_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool closed_ = false;
   bool loaded_ = false;
 };
 
-// Answers the native question, once it shows, by clicking `label`; counts
-// the questions answered. Runs inside the question's own modal loop.
+// Answers the native question titled `title`, once it shows, by clicking the
+// button labelled `label`; counts the questions answered. Runs inside the
+// question's own modal loop.
 struct Answerer {
-  const char* label;
+  std::string title;
+  std::string label;
   int answered = 0;
 
   static void click_in(GtkWidget* widget, gpointer self) {
@@ -100,7 +105,8 @@ struct Answerer {
     for (GList* it = windows; it != nullptr; it = it->next) {
       GtkWindow* window = GTK_WINDOW(it->data);
       const char* title = gtk_window_get_title(window);
-      if (title != nullptr && std::string(title) == "Unsaved changes" && gtk_widget_get_visible(GTK_WIDGET(window))) {
+      auto& answerer = *static_cast<Answerer*>(self);
+      if (title != nullptr && title == answerer.title && gtk_widget_get_visible(GTK_WIDGET(window))) {
         click_in(GTK_WIDGET(window), self);
       }
     }
@@ -114,10 +120,11 @@ constexpr const char* kHoldingPage =
     "<input autofocus oninput=\"document.title='typed'\">"
     "<script>addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'x'; });</script>";
 
-TEST(CloseGuard, UnsavedPageAsksAndTheAnswerDecides) {
-  GuardedWindow window(kHoldingPage);
+TEST(CloseGuard, UnsavedPageAsksInItsOwnWordsAndTheAnswerDecides) {
+  const CloseQuestion japanese{"未保存の変更を破棄しますか?", "変更は保存されていません。", "破棄", "キャンセル"};
+  GuardedWindow window(kHoldingPage, japanese);
   window.type_key();
-  Answerer cancel{"_Cancel"};
+  Answerer cancel{japanese.title, "_キャンセル"};
   guint source = g_timeout_add(50, &Answerer::look, &cancel);
   window.request_close();
   EXPECT_TRUE(GuardedWindow::spin_until([&] { return cancel.answered == 1; }));
@@ -125,7 +132,7 @@ TEST(CloseGuard, UnsavedPageAsksAndTheAnswerDecides) {
   EXPECT_FALSE(window.closed());
   g_source_remove(source);
 
-  Answerer discard{"_Discard"};
+  Answerer discard{japanese.title, "_破棄"};
   source = g_timeout_add(50, &Answerer::look, &discard);
   window.request_close();
   EXPECT_TRUE(GuardedWindow::spin_until([&] { return window.closed(); }));
@@ -136,7 +143,7 @@ TEST(CloseGuard, UnsavedPageAsksAndTheAnswerDecides) {
 TEST(CloseGuard, PageWithoutEditsClosesWithoutAQuestion) {
   GuardedWindow window(kField);
   window.type_key();
-  Answerer any{"_Discard"};
+  Answerer any{CloseQuestion{}.title, "_Discard"};
   const guint source = g_timeout_add(50, &Answerer::look, &any);
   window.request_close();
   EXPECT_TRUE(GuardedWindow::spin_until([&] { return window.closed(); }));

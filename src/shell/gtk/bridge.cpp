@@ -33,21 +33,25 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 }  // namespace
 
 std::expected<std::unique_ptr<Bridge>, std::string> Bridge::install(WebKitWebView* view, Dispatcher& dispatcher,
-                                                                     FolderPicker& picker) {
+                                                                     FolderPicker& picker, CloseQuestion& question) {
   const std::string_view page_script = assets::host_script("bridge-page.js");
   const std::string_view relay_script = assets::host_script("bridge-relay.js");
   if (page_script.empty() || relay_script.empty()) {
     return std::unexpected("the bridge scripts are missing from the build (the page build's host/ folder)");
   }
-  std::unique_ptr<Bridge> bridge(new Bridge(view, dispatcher, picker));
+  std::unique_ptr<Bridge> bridge(new Bridge(view, dispatcher, picker, question));
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
   bridge->manager_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager));
   // Connect before registering, so no message can arrive unheard.
   g_signal_connect(manager, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), bridge.get());
   g_signal_connect(manager, "script-message-with-reply-received::pickFolder", G_CALLBACK(on_pick_folder),
                    bridge.get());
+  g_signal_connect(manager, "script-message-with-reply-received::closeQuestion", G_CALLBACK(on_close_question),
+                   bridge.get());
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(manager, "invoke", kBridgeWorld) ||
       !webkit_user_content_manager_register_script_message_handler_with_reply(manager, "pickFolder",
+                                                                              kBridgeWorld) ||
+      !webkit_user_content_manager_register_script_message_handler_with_reply(manager, "closeQuestion",
                                                                               kBridgeWorld)) {
     return std::unexpected("cannot register the bridge's message handlers");
   }
@@ -75,6 +79,11 @@ gboolean Bridge::on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitS
 gboolean Bridge::on_pick_folder(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self) noexcept {
   return static_cast<Bridge*>(self)->serve(message, reply, &Bridge::pick_folder);
+}
+
+gboolean Bridge::on_close_question(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                   gpointer self) noexcept {
+  return static_cast<Bridge*>(self)->serve(message, reply, &Bridge::set_close_question);
 }
 
 gboolean Bridge::serve(JSCValue* message, WebKitScriptMessageReply* reply, Handler handle) noexcept {
@@ -106,6 +115,32 @@ void Bridge::pick_folder(JSCValue*, std::unique_ptr<ScriptReply> answer) {
   picker_.pick([answer = std::move(answer)](std::optional<std::string> folder) {
     answer->send(true, folder ? nlohmann::json(*folder).dump() : "null");
   });
+}
+
+void Bridge::set_close_question(JSCValue* message, std::unique_ptr<ScriptReply> answer) {
+  constexpr std::string_view kBadTexts = R"("close question must be four short texts")";
+  constexpr std::size_t kMaxText = 1000;
+  if (!jsc_value_is_string(message)) {
+    answer->send(false, kNotText);
+    return;
+  }
+  gchar* text = jsc_value_to_string(message);
+  const nlohmann::json texts = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  g_free(text);
+  CloseQuestion question;
+  std::string* fields[] = {&question.title, &question.detail, &question.discard, &question.cancel};
+  const char* names[] = {"title", "detail", "discard", "cancel"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const auto it = texts.is_object() ? texts.find(names[i]) : texts.end();
+    if (it == texts.end() || !it->is_string() || it->get_ref<const std::string&>().empty() ||
+        it->get_ref<const std::string&>().size() > kMaxText) {
+      answer->send(false, kBadTexts);
+      return;
+    }
+    *fields[i] = it->get<std::string>();
+  }
+  question_ = std::move(question);
+  answer->send(true, "null");
 }
 
 }  // namespace tessary::shell::gtk

@@ -30,6 +30,7 @@
 #include <webkit2/webkit2.h>
 
 #include "commands/dispatcher.h"
+#include "shell/gtk/close_guard.h"
 #include "shell/gtk/folder_picker.h"
 #include "shell/gtk/script_reply.h"
 
@@ -38,17 +39,18 @@ namespace tessary::shell::gtk {
 class Bridge {
  public:
   // Adds the bridge scripts and handlers to `view`'s content manager, for
-  // the pages loaded after this call. `view`, `dispatcher` and `picker` must
-  // outlive the bridge. Fails when the scripts are missing from the build.
+  // the pages loaded after this call. The page's close question texts land
+  // in `question`. `view`, `dispatcher`, `picker` and `question` must outlive
+  // the bridge. Fails when the scripts are missing from the build.
   static std::expected<std::unique_ptr<Bridge>, std::string> install(WebKitWebView* view, Dispatcher& dispatcher,
-                                                                     FolderPicker& picker);
+                                                                     FolderPicker& picker, CloseQuestion& question);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
  private:
-  Bridge(WebKitWebView* view, Dispatcher& dispatcher, FolderPicker& picker)
-      : view_(view), dispatcher_(dispatcher), picker_(picker) {}
+  Bridge(WebKitWebView* view, Dispatcher& dispatcher, FolderPicker& picker, CloseQuestion& question)
+      : view_(view), dispatcher_(dispatcher), picker_(picker), question_(question) {}
 
   using Handler = void (Bridge::*)(JSCValue* message, std::unique_ptr<ScriptReply> answer);
 
@@ -56,6 +58,8 @@ class Bridge {
                             gpointer self) noexcept;
   static gboolean on_pick_folder(WebKitUserContentManager* manager, JSCValue* message,
                                  WebKitScriptMessageReply* reply, gpointer self) noexcept;
+  static gboolean on_close_question(WebKitUserContentManager* manager, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) noexcept;
   // Every message passes here: it is served only while the view shows the
   // page's origin, and whatever goes wrong still answers the call.
   gboolean serve(JSCValue* message, WebKitScriptMessageReply* reply, Handler handle) noexcept;
@@ -64,11 +68,15 @@ class Bridge {
   void invoke(JSCValue* message, std::unique_ptr<ScriptReply> answer);
   // Answers the chosen folder's path as a JSON string, or null.
   void pick_folder(JSCValue* message, std::unique_ptr<ScriptReply> answer);
+  // Takes the JSON text {"title","detail","discard","cancel"} (each a short
+  // non-empty string) as the close question's texts; answers null.
+  void set_close_question(JSCValue* message, std::unique_ptr<ScriptReply> answer);
 
   WebKitWebView* view_;
   WebKitUserContentManager* manager_ = nullptr;
   Dispatcher& dispatcher_;
   FolderPicker& picker_;
+  CloseQuestion& question_;
 };
 
 }  // namespace tessary::shell::gtk

@@ -136,10 +136,10 @@ class GtkShell final : public Shell {
     // window.close() from the page, the end of an automation session, or a
     // close request the page let through.
     g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
-    guard_window_close(GTK_WINDOW(window_), view_);
+    guard_window_close(GTK_WINDOW(window_), view_, &close_question_);
 
     picker_ = std::make_unique<FolderPicker>(GTK_WINDOW(window_));
-    auto bridge = Bridge::install(view_, dispatcher_, *picker_);
+    auto bridge = Bridge::install(view_, dispatcher_, *picker_, close_question_);
     if (!bridge) return std::unexpected(bridge.error());
     bridge_ = std::move(*bridge);
 
@@ -186,6 +186,7 @@ class GtkShell final : public Shell {
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<FolderPicker> picker_;
+  CloseQuestion close_question_;  // the page's texts, in its language
   std::unique_ptr<Bridge> bridge_;
 };
 

@@ -1,5 +1,6 @@
 // Injected at document start into the top frame's isolated bridge world,
-// where the native handlers "invoke" and "pickFolder" are registered.
+// where the native handlers "invoke", "pickFolder" and "closeQuestion" are
+// registered.
 import { installRelay } from "./relay";
 
 type MessageHandler = { postMessage(message: unknown): Promise<unknown> };
@@ -13,9 +14,11 @@ declare global {
 const handlers = window.webkit?.messageHandlers;
 const invoke = handlers?.invoke;
 const pickFolder = handlers?.pickFolder;
-if (window.top === window && invoke && pickFolder) {
+const closeQuestion = handlers?.closeQuestion;
+if (window.top === window && invoke && pickFolder && closeQuestion) {
   installRelay(window, {
     invoke: (message) => invoke.postMessage(message),
     pickFolder: (message) => pickFolder.postMessage(message),
+    closeQuestion: (message) => closeQuestion.postMessage(message),
   });
 }

@@ -9,13 +9,26 @@ import { installRelay, type NativeChannels } from "./relay";
 function connect(native: Partial<NativeChannels>) {
   const target = new EventTarget();
   const refuse = () => Promise.reject(new Error("no handler"));
-  installRelay(target, { invoke: refuse, pickFolder: refuse, ...native });
+  installRelay(target, { invoke: refuse, pickFolder: refuse, closeQuestion: refuse, ...native });
   return createPageBridge(target);
 }
 
 const reply = (ok: boolean, value: unknown) => Promise.resolve(JSON.stringify({ ok, value }));
 
 describe("injected bridge", () => {
+  it("hands the close question's texts to their own native handler as JSON text", async () => {
+    const sent: string[] = [];
+    const bridge = connect({
+      closeQuestion: (text) => {
+        sent.push(text);
+        return reply(true, null);
+      },
+    });
+    const texts = { title: "未保存の変更を破棄しますか?", detail: "d", discard: "破棄", cancel: "キャンセル" };
+    await expect(bridge.setCloseQuestion?.(texts)).resolves.toBeNull();
+    expect(sent.map((text) => JSON.parse(text))).toEqual([texts]);
+  });
+
   it("hands the message to the native side as its JSON text and resolves with the success value", async () => {
     const sent: string[] = [];
     const bridge = connect({
@@ -112,7 +125,8 @@ describe("injected bridge", () => {
   ])("relay ignores a request event carrying %s: nothing sent, nothing answered", async (_name, detail) => {
     const target = new EventTarget();
     let calls = 0;
-    installRelay(target, { invoke: () => (calls++, reply(true, null)), pickFolder: () => (calls++, reply(true, null)) });
+    const answer = () => (calls++, reply(true, null));
+    installRelay(target, { invoke: answer, pickFolder: answer, closeQuestion: answer });
     const answers: unknown[] = [];
     target.addEventListener(RESPONSE_EVENT, (event) => answers.push((event as CustomEvent).detail));
     target.dispatchEvent(new CustomEvent(REQUEST_EVENT, { detail }));

@@ -2,7 +2,7 @@
 // on window.__TESSARY_BRIDGE__. Each call becomes one request event for the
 // relay and settles on the one response event that carries its id.
 
-import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
+import type { BridgeMessage, CloseQuestionTexts, TessaryBridge } from "@/lib/bridge";
 import { NOTICE_EVENT, REQUEST_EVENT, RESPONSE_EVENT, type RelayRequest, type RelayResponse, type RequestKind } from "./protocol";
 
 type Settle = { name: string; resolve: (value: unknown) => void; reject: (value: unknown) => void };
@@ -44,11 +44,11 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     else call.reject(response.reply.value);
   });
 
-  function send(kind: RequestKind, message?: BridgeMessage): Promise<unknown> {
+  function send(kind: RequestKind, message?: BridgeMessage | CloseQuestionTexts): Promise<unknown> {
     return new Promise((resolve, reject) => {
       const request: RelayRequest = { id: nextId++, kind, message };
       const detail = JSON.stringify(request); // throws on a message JSON cannot carry
-      const name = kind === "invoke" ? String(message?.cmd) : kind;
+      const name = kind === "invoke" ? String((message as BridgeMessage | undefined)?.cmd) : kind;
       pending.set(request.id, { name, resolve, reject });
       target.dispatchEvent(new CustomEvent(REQUEST_EVENT, { detail }));
     });
@@ -69,6 +69,7 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     invoke: (message: BridgeMessage) => send("invoke", message),
     pickFolder: () => send("pickFolder") as Promise<string | null>,
     onNotice,
+    setCloseQuestion: (texts: CloseQuestionTexts) => send("closeQuestion", texts),
   });
 }
 

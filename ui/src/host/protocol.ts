@@ -11,7 +11,7 @@ export const RESPONSE_EVENT = "tessary:bridge-response";
 // JSON text.
 export const NOTICE_EVENT = "tessary:bridge-notice";
 
-export type RequestKind = "invoke" | "pickFolder";
+export type RequestKind = "invoke" | "pickFolder" | "closeQuestion";
 
 // Event detail of REQUEST_EVENT, as JSON text.
 export interface RelayRequest {

@@ -16,6 +16,7 @@ export type NativeChannel = (message: string) => Promise<unknown>;
 export interface NativeChannels {
   invoke: NativeChannel;
   pickFolder: NativeChannel;
+  closeQuestion: NativeChannel;
 }
 
 function parseRequest(detail: unknown): RelayRequest | null {
@@ -39,6 +40,8 @@ function forward(request: RelayRequest, native: NativeChannels): Promise<unknown
       return native.invoke(JSON.stringify(request.message ?? null));
     case "pickFolder":
       return native.pickFolder("");
+    case "closeQuestion":
+      return native.closeQuestion(JSON.stringify(request.message ?? null));
     default:
       return Promise.reject(new Error(`unknown bridge request ${String(request.kind)}`));
   }

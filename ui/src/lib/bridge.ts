@@ -15,6 +15,16 @@ export interface TessaryBridge {
   // Notices pushed by the native side, each as JSON text; returns the
   // function that ends the subscription. Absent where the host pushes none.
   onNotice?(listener: (noticeJsonText: string) => void): () => void;
+  // The texts of the native question asked when the window is closed with
+  // unsaved edits, in the page's language. Absent where the host asks none.
+  setCloseQuestion?(texts: CloseQuestionTexts): Promise<unknown>;
+}
+
+export interface CloseQuestionTexts {
+  title: string;
+  detail: string;
+  discard: string;
+  cancel: string;
 }
 
 declare global {

@@ -1,7 +1,7 @@
 // Command client: the commands of the core service and the native
 // folder picker, over the host's bridge. The only module that touches it.
 
-import { getBridge } from "@/lib/bridge";
+import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
 import type { EnvDocument, GitFileStatus, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
@@ -88,6 +88,14 @@ export async function openFolderDialog(): Promise<string | null> {
   return typeof chosen === "string" && chosen !== "" ? chosen : null;
 }
 
+/**
+ * Hands the host the texts of its own question before the window closes with
+ * unsaved edits, in the page's language; a host that asks none ignores them.
+ */
+export async function setCloseQuestion(texts: CloseQuestionTexts): Promise<void> {
+  await getBridge().setCloseQuestion?.(texts);
+}
+
 export interface CommandClient {
   scanEnvFiles: typeof scanEnvFiles;
   readEnvFile: typeof readEnvFile;
@@ -95,6 +103,7 @@ export interface CommandClient {
   cancelScan: typeof cancelScan;
   gitStatus: typeof gitStatus;
   openFolderDialog: typeof openFolderDialog;
+  setCloseQuestion?: typeof setCloseQuestion;
 }
 
 export const commandClient: CommandClient = {
@@ -104,4 +113,5 @@ export const commandClient: CommandClient = {
   cancelScan,
   gitStatus,
   openFolderDialog,
+  setCloseQuestion,
 };

@@ -3,7 +3,7 @@
 // rejected promise) makes the command fail with the thrown value, exactly as
 // the host rejects with the core's failure JSON.
 
-import type { BridgeMessage, TessaryBridge } from "@/lib/bridge";
+import type { BridgeMessage, CloseQuestionTexts, TessaryBridge } from "@/lib/bridge";
 import type { GitFileStatus, GitState } from "@/lib/types";
 
 export type CommandHandler = (message: BridgeMessage) => unknown;
@@ -18,6 +18,8 @@ export interface FakeBridge extends TessaryBridge {
   /** Every message sent through invoke, in order. */
   readonly calls: BridgeMessage[];
   readonly pickFolderCalls: number;
+  /** The close question texts handed over, in order. */
+  readonly closeQuestions: CloseQuestionTexts[];
   /** Replace or add a command handler. */
   on(cmd: string, handler: CommandHandler): void;
   /** Pushes a notice, as JSON text, to every listener subscribed through onNotice. */
@@ -29,9 +31,15 @@ export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
   const handlers = new Map(Object.entries(options.commands ?? {}));
   const calls: BridgeMessage[] = [];
   const noticeListeners = new Set<(noticeJsonText: string) => void>();
+  const closeQuestions: CloseQuestionTexts[] = [];
   let pickFolderCalls = 0;
   return {
     calls,
+    closeQuestions,
+    async setCloseQuestion(texts) {
+      closeQuestions.push(structuredClone(texts));
+      return null;
+    },
     get pickFolderCalls() {
       return pickFolderCalls;
     },
