@@ -38,8 +38,11 @@ export const rawEditorTheme = EditorView.theme(
     ".cm-env-equals": { color: "var(--muted-foreground)" },
     ".cm-env-value": { color: "#c3e88d" },
     ".cm-env-masked": { color: "var(--muted-foreground)", letterSpacing: "0.05em" },
+    // Longhands: the web view draws no shorthand with a style and a colour.
     ".cm-env-unknown": {
-      textDecoration: "underline wavy var(--destructive)",
+      textDecorationLine: "underline",
+      textDecorationStyle: "wavy",
+      textDecorationColor: "var(--destructive)",
       textUnderlineOffset: "3px",
     },
     ".cm-panels": { backgroundColor: "var(--card)", color: "var(--foreground)" },
