@@ -13,8 +13,8 @@ it("stops at once with a fatal message when there is no display", () => {
   assert.match(result.stderr, /^tessary: fatal: cannot start the window shell: no display/);
 });
 
-it("takes no command-line argument but --automation", () => {
+it("refuses any switch but its own, with the usage", () => {
   const result = run(["--display=:0"], process.env);
   assert.equal(result.status, 2);
-  assert.match(result.stderr, /unknown argument '--display=:0'\nusage: tessary \[--automation\]/);
+  assert.match(result.stderr, /unknown argument '--display=:0'\nusage: tessary \[--automation\] \[--version\] \[--help\]/);
 });
