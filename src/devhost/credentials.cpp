@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devhost/header_text.h"
+
 namespace tessary::devhost {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -27,7 +22,7 @@ std::optional<std::string_view> bearer_credentials(std::string_view authorizatio
       authorization[kScheme.size()] != ' ') {
     return std::nullopt;
   }
-  const std::string_view credentials = trim(authorization.substr(kScheme.size()));
+  const std::string_view credentials = trim_blanks(authorization.substr(kScheme.size()));
   if (credentials.empty()) return std::nullopt;
   return credentials;
 }
@@ -36,11 +31,11 @@ std::vector<std::string_view> cookie_values(std::string_view cookie_header, std:
   std::vector<std::string_view> values;
   while (!cookie_header.empty()) {
     const std::size_t end = cookie_header.find(';');
-    const std::string_view pair = trim(cookie_header.substr(0, end));
+    const std::string_view pair = trim_blanks(cookie_header.substr(0, end));
     cookie_header = end == std::string_view::npos ? std::string_view() : cookie_header.substr(end + 1);
     const std::size_t equals = pair.find('=');
-    if (equals != std::string_view::npos && trim(pair.substr(0, equals)) == name) {
-      values.push_back(trim(pair.substr(equals + 1)));
+    if (equals != std::string_view::npos && trim_blanks(pair.substr(0, equals)) == name) {
+      values.push_back(trim_blanks(pair.substr(equals + 1)));
     }
   }
   return values;

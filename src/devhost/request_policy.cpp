@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devhost/header_text.h"
+
 namespace tessary::devhost {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -30,7 +25,7 @@ bool is_own_host(std::string_view host, int port) {
 std::string origin_for_host(std::string_view host) { return "http://" + lower(host); }
 
 bool is_json_content_type(std::string_view content_type) {
-  const std::string_view media = trim(content_type.substr(0, content_type.find(';')));
+  const std::string_view media = trim_blanks(content_type.substr(0, content_type.find(';')));
   return lower(media) == "application/json";
 }
 

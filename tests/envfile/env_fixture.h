@@ -111,4 +111,19 @@ inline void give_to_nobody(const std::string& path) {
   if (::chown(path.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "chown " << path;
 }
 
+// Where a save starts: "app/.env" holding "OLD=1\n" with mode 0640, in a
+// tree registered as the last scan.
+class RegisteredEnvFile : public ::testing::Test {
+ protected:
+  TempTree tree;
+  AppState state;
+  std::string env;
+
+  void SetUp() override {
+    env = tree.file("app/.env", "OLD=1\n", 0640);
+    register_scan(state, tree.root(), {env});
+  }
+  std::string folder() const { return tree.path("app"); }
+};
+
 }  // namespace tessary::testing_support

@@ -42,18 +42,7 @@ bool is_stamp(std::string_view s) {
 
 std::string outcome(const std::expected<void, AppError>& r) { return r ? "ok" : describe(r.error()); }
 
-class WriteEnvFile : public ::testing::Test {
- protected:
-  TempTree tree;
-  AppState state;
-  std::string env;
-
-  void SetUp() override {
-    env = tree.file("app/.env", "OLD=1\n", 0640);
-    register_scan(state, tree.root(), {env});
-  }
-  std::string folder() const { return tree.path("app"); }
-};
+using WriteEnvFile = RegisteredEnvFile;
 
 TEST_F(WriteEnvFile, WithoutBackupReplacesOnlyTheTarget) {
   const std::string contents[] = {"A=1\nB=2\n", "", "A=1", "A=1\r\nB=2\r\n", "\xEF\xBB\xBF" "A=\xC3\xA9\n",

@@ -114,17 +114,8 @@ class CreationWatch {
   std::thread thread_;
 };
 
-class WriterAccess : public ::testing::Test {
+class WriterAccess : public RegisteredEnvFile {
  protected:
-  TempTree tree;
-  AppState state;
-  std::string env;
-
-  void SetUp() override {
-    env = tree.file("app/.env", "OLD=1\n", 0640);
-    register_scan(state, tree.root(), {env});
-  }
-  std::string folder() const { return tree.path("app"); }
   // The one backup in the folder.
   std::string backup() const {
     for (const auto& name : names_in(folder())) {
