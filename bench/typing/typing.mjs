@@ -27,6 +27,7 @@ import { createRequire } from "node:module";
 import { loadavg } from "node:os";
 import { launchApp, tempDir } from "../../tests/e2e/lib/app.mjs";
 import { envBody, writeTree } from "../../tests/e2e/lib/fixtures.mjs";
+import { press } from "../../tests/e2e/views-steps.mjs";
 
 // The driver package lives with the end-to-end tests.
 const { Key } = createRequire(new URL("../../tests/e2e/package.json", import.meta.url))("selenium-webdriver");
@@ -67,15 +68,6 @@ window.__typing.toFrame.length = 0;
 async function samples(app) {
   await sleep(100); // let the last frame land
   return app.driver.executeScript("return { toLayout: [...window.__typing.toLayout], toFrame: [...window.__typing.toFrame] };");
-}
-
-// Keys pressed where the focus is (the editor's content is not a form field).
-async function press(app, modifier, ...keys) {
-  let actions = app.driver.actions();
-  if (modifier) actions = actions.keyDown(modifier);
-  actions = actions.sendKeys(...keys);
-  if (modifier) actions = actions.keyUp(modifier);
-  await actions.perform();
 }
 
 async function openGroup(app, name, count, leavingEdits) {

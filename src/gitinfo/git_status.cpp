@@ -4,7 +4,6 @@
 #include "gitinfo/repo_locator.h"
 #include "guard/path_guard.h"
 #include "posix/path_split.h"
-#include "posix/real_path.h"
 
 namespace tessary {
 
@@ -15,9 +14,9 @@ std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState& state,
   std::vector<std::string> real_paths;
   real_paths.reserve(paths.size());
   for (const auto& path : paths) {
-    if (auto allowed = ensure_allowed_path(state, path); !allowed) return std::unexpected(allowed.error());
-    // The repository is the one holding the file's real location.
-    auto real = real_path(path);
+    // The repository is the one holding the file's real location, which is
+    // what the guard checked and hands back.
+    auto real = ensure_allowed_path(state, path);
     if (!real) return std::unexpected(real.error());
     real_paths.push_back(std::move(*real));
   }

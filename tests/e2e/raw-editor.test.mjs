@@ -7,21 +7,12 @@ import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchApp, tempDir } from "./lib/app.mjs";
+import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
-import { openTab, tableKeys, waitForStatus } from "./views-steps.mjs";
+import { openTab, press, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
 const MASK = "••••••";
-
-/** Presses keys (a chord when `modifier` is given) where the focus is. */
-async function press(app, modifier, ...keys) {
-  let actions = app.driver.actions();
-  if (modifier) actions = actions.keyDown(modifier);
-  actions = actions.sendKeys(...keys);
-  if (modifier) actions = actions.keyUp(modifier);
-  await actions.perform();
-}
 
 /** The lines of the editor as drawn, and whether it has the focus. */
 function editorState(app) {
@@ -54,9 +45,7 @@ describe("raw editor", () => {
 
   before(async () => {
     root = writeTree(tempDir("tessary-raw-"), { "api/.env": ENV });
-    app = await launchApp();
-    await app.setStorage({ "tessary:lastRoot": root });
-    await app.restart();
+    app = await launchRestored(root);
     await app.find("textbox", "Value of DB_PASS", 30_000);
   });
   after(async () => {

@@ -14,6 +14,18 @@ export async function retype(element, text) {
   await element.sendKeys(text === "" ? Key.BACK_SPACE : text);
 }
 
+/**
+ * Presses keys (a chord when `modifier` is given) where the focus is, for
+ * places that are not form fields (the raw editor's content).
+ */
+export async function press(app, modifier, ...keys) {
+  let actions = app.driver.actions();
+  if (modifier) actions = actions.keyDown(modifier);
+  actions = actions.sendKeys(...keys);
+  if (modifier) actions = actions.keyUp(modifier);
+  await actions.perform();
+}
+
 /** Types at the very end of a text area. */
 export async function typeAtEnd(element, text) {
   await element.click();

@@ -11,9 +11,9 @@ type Drawn = { text: string; as: string; title?: string };
 function drawn(state: EditorState): Drawn[] {
   const out: Drawn[] = [];
   buildRawDecorations(state).between(0, state.doc.length, (from, to, value: Decoration) => {
-    const spec = value.spec as { class?: string; widget?: unknown; attributes?: { title?: string } };
-    const entry: Drawn = { text: state.sliceDoc(from, to), as: spec.widget ? "mask" : spec.class!.replace("cm-env-", "") };
-    if (spec.attributes?.title) entry.title = spec.attributes.title;
+    const made = value.spec as { class?: string; widget?: unknown; attributes?: { title?: string } };
+    const entry: Drawn = { text: state.sliceDoc(from, to), as: made.widget ? "mask" : made.class!.replace("cm-env-", "") };
+    if (made.attributes?.title) entry.title = made.attributes.title;
     out.push(entry);
   });
   return out;
