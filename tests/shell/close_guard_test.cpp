@@ -44,14 +44,21 @@ class GuardedWindow {
   // the engine asks before leaving only a page the user has used.
   void type_key() {
     // Through the X server's test extension (xdotool), as real input: the
-    // engine does not count synthesized events as the user's.
+    // engine does not count synthesized events as the user's. A click puts
+    // the field in focus first; on a loaded machine the page may not take
+    // input yet, so the gesture is tried again until the field reacts.
     const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window_));
-    const std::string command = "xdotool windowfocus --sync " + std::to_string(xid) + " key a";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_TRUE(spin_until([this] {
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(xid) + " mousemove --window " +
+                                std::to_string(xid) + " 30 18 click 1 key a";
+    const auto typed = [this] {
       const char* title = webkit_web_view_get_title(view_);
       return title != nullptr && std::string(title) == "typed";
-    }));
+    };
+    for (int attempt = 0; attempt < 20 && !typed(); ++attempt) {
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      spin_until(typed, 100);
+    }
+    EXPECT_TRUE(typed());
   }
 
   // What a window manager's close button does.
@@ -65,10 +72,11 @@ class GuardedWindow {
     }
   }
 
-  // Runs the main loop until `done` or about ten seconds have passed.
+  // Runs the main loop until `done` or about `rounds` hundredths of a second
+  // have passed.
   template <class Done>
-  static bool spin_until(Done done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+  static bool spin_until(Done done, int rounds = 1000) {
+    for (int i = 0; i < rounds && !done(); ++i) {
       while (gtk_events_pending()) gtk_main_iteration();
       g_usleep(10'000);
     }
