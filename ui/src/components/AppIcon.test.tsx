@@ -1,12 +1,17 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { render, screen } from "@testing-library/react";
+import { I18nextProvider } from "react-i18next";
 import { expect, test } from "vitest";
 import { AppIcon } from "@/components/AppIcon";
-import "@/lib/i18n";
+import { i18n } from "@/lib/i18n";
 
 test("the icon is an image named for assistive technology, at the requested size", () => {
-  render(<AppIcon size={44} />);
+  render(
+    <I18nextProvider i18n={i18n}>
+      <AppIcon size={44} />
+    </I18nextProvider>,
+  );
   const icon = screen.getByRole("img", { name: "tessary icon" });
   expect(icon).toHaveAttribute("width", "44");
   expect(icon).toHaveAttribute("height", "44");

@@ -3,7 +3,6 @@
 // drawing is already in the stored language.
 
 import i18n from "i18next";
-import { initReactI18next } from "react-i18next";
 import { de } from "@/lib/locales/de";
 import { en, type TranslationKey, type TranslationTable } from "@/lib/locales/en";
 import { es } from "@/lib/locales/es";
@@ -38,7 +37,9 @@ export function storedLanguage(storage: KeyValueStorage = browserStorage): Langu
   return isLanguageCode(value) ? value : null;
 }
 
-void i18n.use(initReactI18next).init({
+// React finds the service through its provider (the views are loaded after
+// this module, in a chunk of their own); `react` holds the options it reads.
+void i18n.init({
   resources: Object.fromEntries(
     Object.entries(TABLES).map(([code, table]) => [code, { translation: table }]),
   ),

@@ -1,7 +1,8 @@
-import { toast } from "sonner";
-
 // Toasts raised by the handlers. A thin seam over sonner so handlers can be
 // tested with a recording double; the <Toaster> itself is mounted by the app.
+// sonner (and React under it) come with the views, which load after the
+// handlers start: a toast raised before then waits for them, and the Toaster
+// shows what was raised before it was mounted.
 export interface Notify {
   message(title: string, description?: string): void;
   success(title: string, description?: string): void;
@@ -13,8 +14,10 @@ export type NotifyKind = keyof Notify;
 
 function show(kind: NotifyKind, title: string, description?: string): void {
   const options = description === undefined ? undefined : { description };
-  if (kind === "message") toast.message(title, options);
-  else toast[kind](title, options);
+  void import("sonner").then(({ toast }) => {
+    if (kind === "message") toast.message(title, options);
+    else toast[kind](title, options);
+  });
 }
 
 export const notify: Notify = {

@@ -1,116 +1,64 @@
-// Holds the page's state and the settings flag, hands the handlers to the
-// views, and restores the remembered folder once when first shown. Views read
-// the state through selectors, so each one draws again only when the part it
-// reads changes, not at every keystroke elsewhere on the page.
+// Hands the page's session (store, handlers, settings flag) to the views and
+// follows the host's notices. Views read the state through selectors, so each
+// one draws again only when the part it reads changes, not at every
+// keystroke elsewhere on the page.
 
 import {
   createContext,
   useContext,
   useEffect,
-  useMemo,
   useRef,
   useState,
+  useSyncExternalStore,
   type ReactNode,
 } from "react";
+import { I18nextProvider } from "react-i18next";
 import { useSyncExternalStoreWithSelector } from "use-sync-external-store/with-selector";
-import { commandClient, type CommandClient } from "@/lib/client";
-import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
+import { i18n } from "@/lib/i18n";
 import { hostNotices, type NoticeSource } from "@/lib/notices";
-import { notify as sonnerNotify, type Notify } from "@/lib/notify";
-import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import { createHandlers, type Handlers } from "@/state/handlers";
-import { initialState, type PageAction, type PageState } from "@/state/reducer";
-import { createPageStore, type PageStore } from "@/state/store";
+import type { Handlers } from "@/state/handlers";
+import type { PageAction, PageState } from "@/state/reducer";
+import { createPageSession, restoreSession, type PageSession, type PageSessionOptions } from "@/state/session";
 
-interface AppContextValue {
-  store: PageStore;
-  handlers: Handlers;
-}
+type SettingsFlagValue = [open: boolean, setOpen: (open: boolean) => void];
 
-type SettingsFlag = [open: boolean, setOpen: (open: boolean) => void];
+const SessionContext = createContext<PageSession | null>(null);
 
-// Two contexts: the store and handlers never change, so a view that reads
-// only them is not drawn again when the settings dialog opens or closes.
-const AppContext = createContext<AppContextValue | null>(null);
-const SettingsContext = createContext<SettingsFlag | null>(null);
-
-export interface AppStateProviderProps {
+export interface AppStateProviderProps extends PageSessionOptions {
   children?: ReactNode;
-  /** Seams for tests; the real client, toasts, storage and lookup by default. */
-  client?: CommandClient;
-  notify?: Notify;
-  storage?: KeyValueStorage;
-  t?: Translate;
-  initial?: PageState;
+  /**
+   * A session whose restore has already started (the page's entry starts it
+   * before the views are loaded). Without one, the provider builds its own
+   * from the seams and restores once when first shown.
+   */
+  session?: PageSession;
   /** Where notices from the native side come from; the host's by default. */
   notices?: NoticeSource;
 }
 
-/**
- * Start-up restore: re-apply the stored language and, when a folder is
- * remembered, show it and scan it (without waiting, and without the
- * "Folder selected" toast a pick would raise).
- */
-export function restoreSession(
-  storage: KeyValueStorage,
-  dispatch: (action: PageAction) => void,
-  handlers: Pick<Handlers, "runScan">,
-): void {
-  const language = storedLanguage(storage);
-  if (language) applyLanguage(language);
-  const root = storage.getItem(LAST_ROOT_KEY);
-  if (root === null || root === "") return;
-  dispatch({ type: "patch", patch: { rootPath: root } });
-  void handlers.runScan(root);
-}
-
-export function AppStateProvider({
-  children,
-  client = commandClient,
-  notify = sonnerNotify,
-  storage = browserStorage,
-  t = translate,
-  initial = initialState,
-  notices = hostNotices,
-}: AppStateProviderProps) {
-  const [store] = useState(() => createPageStore(initial));
-  const [settingsOpen, setSettingsOpen] = useState(false);
-  const handlers = useMemo(
-    () =>
-      createHandlers({
-        getState: store.getState,
-        dispatch: store.dispatch,
-        client,
-        notify,
-        storage,
-        t,
-        setSettingsOpen,
-      }),
-    [store, client, notify, storage, t],
-  );
+export function AppStateProvider({ children, session: given, notices = hostNotices, ...seams }: AppStateProviderProps) {
+  const [session] = useState(() => given ?? createPageSession(seams));
 
   // Once per page life, even when effects run twice in development.
-  const restored = useRef(false);
+  const restored = useRef(given !== undefined);
   useEffect(() => {
     if (restored.current) return;
     restored.current = true;
-    restoreSession(storage, store.dispatch, handlers);
-  }, [storage, store, handlers]);
+    void restoreSession(session);
+  }, [session]);
 
   // Pushed, never polled: the native side watches the file last read.
-  useEffect(() => notices(handlers.noticeReceived), [notices, handlers]);
+  useEffect(() => notices(session.handlers.noticeReceived), [notices, session]);
 
-  const value = useMemo(() => ({ store, handlers }), [store, handlers]);
-  const settings = useMemo<SettingsFlag>(() => [settingsOpen, setSettingsOpen], [settingsOpen]);
   return (
-    <AppContext.Provider value={value}>
-      <SettingsContext.Provider value={settings}>{children}</SettingsContext.Provider>
-    </AppContext.Provider>
+    <I18nextProvider i18n={i18n}>
+      <SessionContext.Provider value={session}>{children}</SessionContext.Provider>
+    </I18nextProvider>
   );
 }
 
-function useAppContext(): AppContextValue {
-  const context = useContext(AppContext);
+function useAppContext(): PageSession {
+  const context = useContext(SessionContext);
   if (!context) throw new Error("AppStateProvider is missing above this component");
   return context;
 }
@@ -144,8 +92,7 @@ export function useHandlers(): Handlers {
   return useAppContext().handlers;
 }
 
-export function useSettingsOpen(): SettingsFlag {
-  const settings = useContext(SettingsContext);
-  if (!settings) throw new Error("AppStateProvider is missing above this component");
-  return settings;
+export function useSettingsOpen(): SettingsFlagValue {
+  const { settings } = useAppContext();
+  return [useSyncExternalStore(settings.subscribe, settings.get), settings.set];
 }

@@ -22,6 +22,10 @@ import { visibleRows } from "@/state/selectors";
 // (plus a margin) exist, so typing stays quick in very long files.
 export const WINDOWING_THRESHOLD = 200;
 
+// A user-timing mark at the first drawing of each file opened, so start-up can
+// be measured to the moment the restored file is on the page.
+export const FILE_SHOWN_MARK = "tessary-page:file-shown";
+
 export const NEW_KEY = "NEW_KEY";
 export const NEW_VALUE = "value";
 
@@ -36,6 +40,13 @@ export function VariableTable() {
   const { applyLines } = useHandlers();
   const rows = useMemo(() => visibleRows(document, searchKey), [document, searchKey]);
   const [focusRequest, setFocusRequest] = useState<FocusRequest | null>(null);
+
+  const shownPath = document?.file.absolutePath;
+  useLayoutEffect(() => {
+    if (shownPath === undefined) return;
+    globalThis.performance?.clearMarks?.(FILE_SHOWN_MARK);
+    globalThis.performance?.mark?.(FILE_SHOWN_MARK);
+  }, [shownPath]);
 
   // Row callbacks read the newest lines when they run, so they keep one
   // identity and the memoised rows that did not change are not drawn again.

@@ -1,0 +1,86 @@
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { LAST_ROOT_KEY } from "@/lib/storage";
+import type { PageState } from "@/state/reducer";
+import { bootPage, createPageSession, type PageSession } from "@/state/session";
+import { createFakeBridge, deferred, installFakeBridge } from "@/test/fakeBridge";
+import { documentOf, group } from "@/test/fixtures";
+import { memoryStorage } from "@/test/pageHarness";
+import { createRecordingNotify } from "@/test/recordingNotify";
+
+let uninstall = () => {};
+afterEach(() => {
+  uninstall();
+  vi.useRealTimers();
+});
+
+const project = group("/p/app", [".env"]);
+
+function sessionWith(root: string | null) {
+  const storage = memoryStorage(root === null ? {} : { [LAST_ROOT_KEY]: root });
+  return createPageSession({ storage, notify: createRecordingNotify().notify });
+}
+
+/** Boots with a view whose loading the test settles; records the state the view is mounted on. */
+function boot(session: PageSession, waitMs?: number) {
+  const view = deferred<string>();
+  const mounted: PageState[] = [];
+  const booted = bootPage(
+    session,
+    () => view.promise,
+    (loaded, given) => {
+      expect(loaded).toBe("view");
+      mounted.push(given.store.getState());
+    },
+    waitMs,
+  );
+  return { view, mounted, booted };
+}
+
+describe("booting the page", () => {
+  test("the remembered folder is scanned and its first file read before the view has loaded, and the view first draws them", async () => {
+    const bridge = createFakeBridge({
+      commands: {
+        scan_env_files: () => ({ rootPath: "/p", groups: [project] }),
+        read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
+      },
+    });
+    uninstall = installFakeBridge(bridge);
+    const { view, mounted, booted } = boot(sessionWith("/p"));
+    await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("git_status"));
+    expect(mounted).toEqual([]);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status"]);
+
+    view.resolve("view");
+    await booted;
+    expect(mounted).toHaveLength(1);
+    expect(mounted[0]!.rootPath).toBe("/p");
+    expect(mounted[0]!.selectedFile?.absolutePath).toBe(project.envFiles[0]!.absolutePath);
+    expect(mounted[0]!.document?.lines).toMatchObject([{ kind: "kv", key: "A", value: "1" }]);
+  });
+
+  test("a scan still running when the wait is over leaves the view to show its progress", async () => {
+    vi.useFakeTimers();
+    const scan = deferred();
+    uninstall = installFakeBridge(createFakeBridge({ commands: { scan_env_files: () => scan.promise } }));
+    const { view, mounted, booted } = boot(sessionWith("/p"), 200);
+    view.resolve("view");
+    await vi.advanceTimersByTimeAsync(199);
+    expect(mounted).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    await booted;
+    expect(mounted).toHaveLength(1);
+    expect(mounted[0]!.rootPath).toBe("/p");
+    expect(mounted[0]!.scanState).toBe("scanning");
+  });
+
+  test("with no folder remembered the view is mounted as soon as it loads, and nothing is sent", async () => {
+    const bridge = createFakeBridge();
+    uninstall = installFakeBridge(bridge);
+    const { view, mounted, booted } = boot(sessionWith(null), 60_000);
+    view.resolve("view");
+    await booted;
+    expect(mounted).toHaveLength(1);
+    expect(mounted[0]!.rootPath).toBeNull();
+    expect(bridge.calls).toEqual([]);
+  });
+});

@@ -1,0 +1,117 @@
+// The page's state without React: the store, the settings flag, the handlers
+// and the start-up restore. The page's entry builds a session and starts the
+// restore before React and the views are loaded, so the remembered folder is
+// scanned and its first file read while that code is still being fetched;
+// the views then draw from the store as it stands.
+
+import { commandClient, type CommandClient } from "@/lib/client";
+import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
+import { notify as toastNotify, type Notify } from "@/lib/notify";
+import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import { createHandlers, type Handlers } from "@/state/handlers";
+import { initialState, type PageState } from "@/state/reducer";
+import { createPageStore, type PageStore } from "@/state/store";
+
+/** Whether the settings dialog is open: a flag the views subscribe to. */
+export interface SettingsFlag {
+  get(): boolean;
+  set(open: boolean): void;
+  subscribe(listener: () => void): () => void;
+}
+
+export function createSettingsFlag(): SettingsFlag {
+  let open = false;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => open,
+    set(next) {
+      if (next === open) return;
+      open = next;
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+export interface PageSession {
+  store: PageStore;
+  settings: SettingsFlag;
+  handlers: Handlers;
+  storage: KeyValueStorage;
+}
+
+export interface PageSessionOptions {
+  /** Seams for tests; the real client, toasts, storage and lookup by default. */
+  client?: CommandClient;
+  notify?: Notify;
+  storage?: KeyValueStorage;
+  t?: Translate;
+  initial?: PageState;
+}
+
+export function createPageSession({
+  client = commandClient,
+  notify = toastNotify,
+  storage = browserStorage,
+  t = translate,
+  initial = initialState,
+}: PageSessionOptions = {}): PageSession {
+  const store = createPageStore(initial);
+  const settings = createSettingsFlag();
+  const handlers = createHandlers({
+    getState: store.getState,
+    dispatch: store.dispatch,
+    client,
+    notify,
+    storage,
+    t,
+    setSettingsOpen: settings.set,
+  });
+  return { store, settings, handlers, storage };
+}
+
+/**
+ * Start-up restore: re-apply the stored language and, when a folder is
+ * remembered, show it and scan it (without the "Folder selected" toast a pick
+ * would raise). Settles once the scan and the first file's read have.
+ */
+export function restoreSession({ storage, store, handlers }: PageSession): Promise<void> {
+  const language = storedLanguage(storage);
+  if (language) applyLanguage(language);
+  const root = storage.getItem(LAST_ROOT_KEY);
+  if (root === null || root === "") return Promise.resolve();
+  store.dispatch({ type: "patch", patch: { rootPath: root } });
+  return handlers.runScan(root);
+}
+
+/**
+ * How long the first frame may wait for the restore. Drawing before the
+ * restored file is there means drawing the page twice in a row (the layout
+ * without it, then with it); a scan that takes longer than this shows its
+ * progress instead.
+ */
+export const FIRST_FRAME_WAIT_MS = 200;
+
+/**
+ * Starts the page: the restore at once, then the views when both they are
+ * loaded and the restore has settled (or FIRST_FRAME_WAIT_MS has passed).
+ */
+export async function bootPage<View>(
+  session: PageSession,
+  loadView: () => Promise<View>,
+  mount: (view: View, session: PageSession) => void,
+  waitMs: number = FIRST_FRAME_WAIT_MS,
+): Promise<void> {
+  const view = loadView();
+  const restored = restoreSession(session);
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const waited = new Promise<void>((done) => {
+    timer = setTimeout(done, waitMs);
+  });
+  const [loaded] = await Promise.all([view, Promise.race([restored, waited])]);
+  clearTimeout(timer);
+  mount(loaded, session);
+}
