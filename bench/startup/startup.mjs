@@ -1,13 +1,16 @@
 // Start-up time and memory of the desktop app (see ./run).
 //
 // Start-up: from the app's exec (its start time in /proc) to the moment the
-// page received the first file of the restored folder (the bridge's
-// "tessary-bridge:read_env_file" mark); the run also waits until that file's
-// first variable is on screen. Folder: two projects, the first file holding
-// 1,000 variables. Memory: the proportional set size (PSS) of the whole
-// process tree (app, web process, network process, sandbox helpers) 3 s after
-// that file is open. Peer: a bare WebKitGTK view loading about:blank, measured
-// the same way in the same run. Median of 5 runs after one warm-up run each.
+// restored folder's first file is shown: drawn into the page (the page's
+// "tessary-page:file-shown" mark). Also given: when the page received that
+// file (the bridge's "tessary-bridge:read_env_file" mark) and its first
+// paint. Folder: two projects, the first file holding 1,000 variables.
+// Memory: the proportional set size (PSS) of the whole process tree (app, web
+// process, network process, sandbox helpers) 3 s after that file is open.
+// Peer: a bare WebKitGTK view loading about:blank, measured the same way in
+// the same run; and the same view with its web process confined as the
+// app's is (the sandbox costs a launch of its own), for reference. Median of
+// 5 runs after one warm-up run each.
 import { execFileSync, spawn } from "node:child_process";
 import { readFileSync, readdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
@@ -81,20 +84,31 @@ async function measureApp(dataHome) {
     const pid = app.appPid();
     const exec = execTime(pid);
     await app.find("textbox", "Value of KEY_0001", 30_000);
-    const answered = await app.driver.executeScript(`
-      const mark = performance.getEntriesByName("tessary-bridge:read_env_file")[0];
-      return mark ? Date.now() - performance.now() + mark.startTime : null;`);
-    if (answered === null) throw new Error("the page never received the file");
+    // Wall-clock times of the page's marks (its time origin plus the mark).
+    const marks = await app.driver.executeScript(`
+      const at = (entry) => entry ? performance.timeOrigin + entry.startTime : null;
+      return {
+        received: at(performance.getEntriesByName("tessary-bridge:read_env_file")[0]),
+        shown: at(performance.getEntriesByName("tessary-page:file-shown")[0]),
+        painted: at(performance.getEntriesByName("first-contentful-paint")[0]),
+      };`);
+    if (marks.received === null || marks.shown === null) throw new Error("the page never showed the file");
     await sleep(SETTLE_MS);
-    return { startup: answered - exec, memory: memory(pid) };
+    return {
+      startup: marks.shown - exec,
+      received: marks.received - exec,
+      painted: marks.painted === null ? null : marks.painted - exec,
+      memory: memory(pid),
+    };
   } finally {
     await app.close({ keepData: true });
   }
 }
 
-async function measurePeer(dataHome) {
+async function measurePeer(dataHome, sandboxed = false) {
   const env = {
     ...process.env,
+    ...(sandboxed ? { BARE_VIEW_SANDBOX: "1" } : {}),
     XDG_DATA_HOME: join(dataHome, "data"),
     XDG_CACHE_HOME: join(dataHome, "cache"),
     NO_AT_BRIDGE: "1",
@@ -150,8 +164,14 @@ function describe(runs) {
     .sort((a, b) => b[1] - a[1])
     .map(([name, mb]) => `${name} ${mb.toFixed(1)}`)
     .join(", ");
+  const medianOf = (key) => {
+    const values = runs.map((run) => run[key]).filter((value) => typeof value === "number");
+    return values.length ? median(values) : null;
+  };
   return {
     startup,
+    received: medianOf("received"),
+    painted: medianOf("painted"),
     memory: memory.total,
     dirty: median(runs.map((run) => run.memory.dirty)),
     parts,
@@ -161,11 +181,20 @@ function describe(runs) {
 
 const app = describe(await series("app", measureApp));
 const peer = describe(await series("peer", measurePeer));
+// Where user namespaces are forbidden the sandbox cannot start (the app then
+// runs without it too): no sandboxed figure.
+const confined = await series("peer", (dataHome) => measurePeer(dataHome, true)).then(describe, () => null);
+const ms = (value) => (value === null ? "-" : `${value.toFixed(0)} ms`);
 
-console.log(`start-up, exec to the restored folder's first file (1,000 variables) on the page, median of ${RUNS}:`);
-console.log(`  app        ${app.startup.toFixed(0)} ms   (runs: ${app.all} ms; goal < 500 ms)`);
-console.log(`  bare view  ${peer.startup.toFixed(0)} ms   (exec to about:blank loaded; runs: ${peer.all} ms)`);
-console.log(`  ratio app / bare view: ${(app.startup / peer.startup).toFixed(2)}`);
+console.log(`start-up, exec to the restored folder's first file (1,000 variables) shown, median of ${RUNS}:`);
+console.log(`  app        ${ms(app.startup)}   (runs: ${app.all} ms; goal < 500 ms)`);
+console.log(`             received by the page at ${ms(app.received)}, first paint at ${ms(app.painted)}`);
+console.log(`  bare view  ${ms(peer.startup)}   (exec to about:blank loaded; runs: ${peer.all} ms)`);
+if (confined) {
+  console.log(`  bare view with its web process sandboxed as the app's: ${ms(confined.startup)}   (runs: ${confined.all} ms)`);
+}
+console.log(`  ratio app / bare view: ${(app.startup / peer.startup).toFixed(2)}   (file received: ${(app.received / peer.startup).toFixed(2)}` +
+  (confined ? `; against the sandboxed view: ${(app.startup / confined.startup).toFixed(2)})` : ")"));
 console.log(`memory, PSS of the process tree ${SETTLE_MS / 1000} s after the file opened (median run):`);
 console.log(`  app        ${app.memory.toFixed(1)} MB   (${app.parts}; goal < 200 MB)`);
 console.log(`  bare view  ${peer.memory.toFixed(1)} MB   (${peer.parts})`);
