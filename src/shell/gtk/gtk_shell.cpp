@@ -150,6 +150,9 @@ class GtkShell final : public Shell {
     });
 
     webkit_web_view_load_uri(view_, std::string(kEntryUri).c_str());
+    // After the load has set the web process going: scaling the icon then
+    // overlaps its start instead of delaying it.
+    set_app_icon();
     if (kMainWindow.visible) gtk_widget_show_all(window_);
     return {};
   }
@@ -199,7 +202,6 @@ std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispa
   g_set_application_name(std::string(kIdentity.product_name).c_str());
   // The app takes no toolkit options: GTK sees no arguments.
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(gtk::missing_display());
-  gtk::set_app_icon();
   auto shell = std::make_unique<gtk::GtkShell>(dispatcher, notices, options);
   if (auto started = shell->start(); !started) return std::unexpected(started.error());
   return shell;
