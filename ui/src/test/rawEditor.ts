@@ -5,8 +5,9 @@
 import { EditorView } from "@codemirror/view";
 import { screen } from "@testing-library/react";
 
-export async function rawEditor(): Promise<EditorView> {
-  const content = await screen.findByRole("textbox", { name: "Raw text" });
+/** The raw editor, found by its spoken name ("Raw text" unless the page speaks another language). */
+export async function rawEditor(name = "Raw text"): Promise<EditorView> {
+  const content = await screen.findByRole("textbox", { name });
   const view = EditorView.findFromDOM(content);
   if (!view) throw new Error("the raw text box is not an editor");
   return view;

@@ -1,9 +1,10 @@
 import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
+import { openSearchPanel } from "@codemirror/search";
 import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { hashOf } from "@/test/fixtures";
 import { keyFields, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
-import { rawEditorText, replaceRawText } from "@/test/rawEditor";
+import { rawEditor, rawEditorText, replaceRawText } from "@/test/rawEditor";
 
 const PATH = "/p/a/.env";
 const ENV = "# db\nDB_HOST=localhost\nDB_PASS=hunter2\nOLD=1\n";
@@ -43,6 +44,18 @@ describe("raw tab", () => {
     expect(screen.getByRole("tab", { name: "Diff" })).toHaveFocus();
     expect(screen.getByText("No changes yet.")).toHaveClass("text-muted");
     expect(screen.queryByRole("textbox", { name: "Raw text" })).toBeNull();
+  });
+
+  test("the search panel speaks the page's language", async () => {
+    const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST", { language: "de" });
+    await openTab(page, "Roh");
+    const view = await rawEditor("Rohtext");
+    openSearchPanel(view);
+    const panel = view.dom.querySelector<HTMLElement>(".cm-search")!;
+    expect(within(panel).getByRole("textbox", { name: "Suchen" })).toBeInTheDocument();
+    expect(within(panel).getByRole("button", { name: "weiter" })).toBeInTheDocument();
+    expect(within(panel).getByRole("button", { name: "alle ersetzen" })).toBeInTheDocument();
+    expect(within(panel).getByRole("button", { name: "schliessen" })).toBeInTheDocument();
   });
 });
 

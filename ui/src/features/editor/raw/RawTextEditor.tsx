@@ -15,7 +15,7 @@
 // page's raw text (a carriage return stays a character of its line) and every
 // edit hands the whole text, unchanged, to applyRawText.
 
-import { useLayoutEffect, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { indentUnit } from "@codemirror/language";
@@ -33,6 +33,7 @@ import {
 } from "@codemirror/view";
 import { buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
 import { rawEditorTheme } from "@/features/editor/raw/theme";
+import type { TranslationKey } from "@/lib/i18n";
 import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 
 // Marks the transactions that copy in a text changed elsewhere (a table edit,
@@ -60,6 +61,30 @@ const decorations = ViewPlugin.fromClass(
   { decorations: (plugin) => plugin.decorations },
 );
 
+// The editor's own texts (the search panel, the go-to-line prompt, what it
+// announces), by the English phrase it looks them up with.
+export const EDITOR_PHRASES = {
+  Find: "editorFind",
+  Replace: "editorReplace",
+  next: "editorNext",
+  previous: "editorPrevious",
+  all: "editorAll",
+  "match case": "editorMatchCase",
+  regexp: "editorRegexp",
+  "by word": "editorByWord",
+  replace: "editorReplaceOne",
+  "replace all": "editorReplaceAll",
+  close: "editorClose",
+  "current match": "editorCurrentMatch",
+  "on line": "editorOnLine",
+  "replaced $ matches": "editorReplacedMatches",
+  "replaced match on line $": "editorReplacedMatchOnLine",
+  "Go to line": "editorGoToLine",
+  go: "editorGo",
+  "Selection deleted": "editorSelectionDeleted",
+  "Control character": "editorControlCharacter",
+} as const satisfies Record<string, TranslationKey>;
+
 /** Everything but the text and the settings that follow the page. */
 export function rawEditorExtensions(onEdit: (text: string) => void, settings: Extension): Extension {
   return [
@@ -83,10 +108,16 @@ export function rawEditorExtensions(onEdit: (text: string) => void, settings: Ex
 }
 
 /** The settings that follow the page: hidden values, the language's texts. */
-export function rawEditorSettings(hidden: boolean, label: string, unknownTitle: string): Extension {
+export function rawEditorSettings(
+  hidden: boolean,
+  label: string,
+  unknownTitle: string,
+  phrases: Record<string, string>,
+): Extension {
   return [
     valuesHidden.of(hidden),
     unknownLineTitle.of(unknownTitle),
+    EditorState.phrases.of(phrases),
     EditorView.contentAttributes.of({ "aria-label": label }),
   ];
 }
@@ -110,6 +141,10 @@ export default function RawTextEditor() {
 
   const label = t("rawTextLabel");
   const unknownTitle = t("unknownLineTitle");
+  const phrases = useMemo(
+    () => Object.fromEntries(Object.entries(EDITOR_PHRASES).map(([phrase, key]) => [phrase, t(key)])),
+    [t],
+  );
 
   useLayoutEffect(() => {
     const compartment = settings.current;
@@ -136,8 +171,10 @@ export default function RawTextEditor() {
   }, [readState]);
 
   useLayoutEffect(() => {
-    view.current?.dispatch({ effects: settings.current.reconfigure(rawEditorSettings(hidden, label, unknownTitle)) });
-  }, [hidden, label, unknownTitle]);
+    view.current?.dispatch({
+      effects: settings.current.reconfigure(rawEditorSettings(hidden, label, unknownTitle, phrases)),
+    });
+  }, [hidden, label, unknownTitle, phrases]);
 
   useLayoutEffect(() => {
     const editor = view.current;

@@ -84,7 +84,7 @@ describe("raw editor text", () => {
     const view = new EditorView({
       state: EditorState.create({
         doc: text,
-        extensions: rawEditorExtensions((edited) => edits.push(edited), rawEditorSettings(true, "Raw text", "")),
+        extensions: rawEditorExtensions((edited) => edits.push(edited), rawEditorSettings(true, "Raw text", "", {})),
       }),
     });
     try {
