@@ -5,7 +5,9 @@ import {
   kvLines,
   kvMap,
   parseRawText,
+  parseText,
   removeVariable,
+  reparseText,
   serializeLines,
   upsertVariable,
 } from "@/lib/lineModel";
@@ -72,6 +74,40 @@ describe("parseRawText", () => {
   test("text round-trips through parse and serialize when it has no CR", () => {
     const text = "# head\n\nexport  A = 1\nB=2\n  bad line\n";
     expect(serializeLines(parseRawText(text))).toBe(text);
+  });
+});
+
+describe("reparseText", () => {
+  const BASE = "# head\nA=1\nB=2\n\nC=3\nA=4\n";
+  test.each([
+    ["a character typed in a value", "# head\nA=12\nB=2\n\nC=3\nA=4\n"],
+    ["a line added at the start", "X=0\n" + BASE],
+    ["a line added at the end", BASE + "Z=9"],
+    ["a line split in two", "# head\nA=1\nB=\n2\n\nC=3\nA=4\n"],
+    ["two lines joined", "# head\nA=1B=2\n\nC=3\nA=4\n"],
+    ["lines removed", "# head\nA=4\n"],
+    ["a repeated line removed", "# head\nA=1\nB=2\n\nC=3\n"],
+    ["everything removed", ""],
+    ["CRLF line ends", BASE.replaceAll("\n", "\r\n")],
+    ["unchanged", BASE],
+  ])("%s: the lines of a full parse, unchanged lines kept as they were", (_name, text) => {
+    const earlier = parseText(BASE);
+    const edited = reparseText(text, earlier);
+    expect(edited.lines).toStrictEqual(parseRawText(text));
+    expect(edited.text).toBe(text);
+    const kept = edited.lines.filter((line) => earlier.lines.includes(line)).length;
+    const pieces = text.split(/\r?\n/);
+    let same = 0;
+    while (same < pieces.length && same < earlier.pieces.length && pieces[same] === earlier.pieces[same]) same++;
+    expect(kept).toBeGreaterThanOrEqual(Math.min(same, edited.lines.length));
+  });
+
+  test("typing in one line of a long text parses that line alone", () => {
+    const earlier = parseText(BASE);
+    const edited = reparseText(BASE.replace("B=2", "B=23"), earlier);
+    expect(edited.lines.map((line, index) => line === earlier.lines[index])).toEqual([
+      true, true, false, true, true, true, true,
+    ]);
   });
 });
 

@@ -89,7 +89,42 @@ function parseLine(line: string): EnvLine {
  * the empty text gives one "blank".
  */
 export function parseRawText(text: string): EnvLine[] {
-  return text.split(SEPARATOR).map(parseLine);
+  return parseText(text).lines;
+}
+
+/** A text with its lines, as parseRawText gives them, and the pieces it was split into. */
+export interface ParsedText {
+  text: string;
+  pieces: string[];
+  lines: EnvLine[];
+}
+
+export function parseText(text: string): ParsedText {
+  const pieces = text.split(SEPARATOR);
+  return { text, pieces, lines: pieces.map(parseLine) };
+}
+
+/**
+ * parseRawText(text) after an edit of `earlier`: the lines that are the same
+ * at the start and at the end are taken over from `earlier` (the same
+ * records), and only the lines between them are parsed. An edit while typing
+ * touches a line or two of a long file, so this parses a line or two.
+ */
+export function reparseText(text: string, earlier: ParsedText): ParsedText {
+  if (text === earlier.text) return earlier;
+  const pieces = text.split(SEPARATOR);
+  const before = earlier.pieces;
+  const shorter = Math.min(pieces.length, before.length);
+  let head = 0;
+  while (head < shorter && pieces[head] === before[head]) head++;
+  let tail = 0;
+  while (tail < shorter - head && pieces[pieces.length - 1 - tail] === before[before.length - 1 - tail]) tail++;
+  const lines = [
+    ...earlier.lines.slice(0, head),
+    ...pieces.slice(head, pieces.length - tail).map(parseLine),
+    ...earlier.lines.slice(before.length - tail),
+  ];
+  return { text, pieces, lines };
 }
 
 /** Key to value over the "kv" lines: the last value wins, the first position stays. */

@@ -10,7 +10,7 @@ import { CommandError, isFileChanged } from "@/lib/client";
 import { contentHash } from "@/lib/contentHash";
 import { exampleFileOf } from "@/lib/exampleFile";
 import type { Translate } from "@/lib/i18n";
-import { diffLines, parseRawText, withLineEnding } from "@/lib/lineModel";
+import { diffLines, parseText, reparseText, withLineEnding, type ParsedText } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
@@ -78,6 +78,8 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   const { getState, dispatch, client, notify, storage, t, setSettingsOpen } = deps;
   // The settle function of the question on screen; one question at a time.
   let settleQuestion: ((answer: Answer) => void) | null = null;
+  // The text of the last raw edit and the lines parsed from it.
+  let lastRawEdit: ParsedText | null = null;
 
   function ask(question: Question): Promise<Answer> {
     // A question still open when another comes counts as cancelled.
@@ -339,8 +341,16 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   function applyRawText(text: string): void {
-    if (!getState().document) dispatch({ type: "setRawText", rawText: text });
-    else dispatch({ type: "setRawText", rawText: text, lines: parseRawText(text) });
+    const { document } = getState();
+    if (!document) {
+      dispatch({ type: "setRawText", rawText: text });
+      return;
+    }
+    // Typing changes a line or two: when the lines held are still those of
+    // the last raw edit, only the lines it changed are parsed again.
+    const earlier = lastRawEdit?.lines === document.lines ? lastRawEdit : null;
+    lastRawEdit = earlier ? reparseText(text, earlier) : parseText(text);
+    dispatch({ type: "setRawText", rawText: text, lines: lastRawEdit.lines });
   }
 
   async function saveFile(): Promise<void> {
