@@ -27,9 +27,10 @@ const SessionContext = createContext<PageSession | null>(null);
 export interface AppStateProviderProps extends PageSessionOptions {
   children?: ReactNode;
   /**
-   * A session whose restore has already started (the page's entry starts it
-   * before the views are loaded). Without one, the provider builds its own
-   * from the seams and restores once when first shown.
+   * A session already started, its notices followed and its restore under
+   * way (the page's entry starts it before the views are loaded). Without
+   * one, the provider builds its own from the seams, follows `notices` and
+   * restores once when first shown.
    */
   session?: PageSession;
   /** Where notices from the native side come from; the host's by default. */
@@ -48,7 +49,8 @@ export function AppStateProvider({ children, session: given, notices = hostNotic
   }, [session]);
 
   // Pushed, never polled: the native side watches the file last read.
-  useEffect(() => notices(session.handlers.noticeReceived), [notices, session]);
+  const started = given !== undefined;
+  useEffect(() => (started ? undefined : notices(session.handlers.noticeReceived)), [started, notices, session]);
 
   return (
     <I18nextProvider i18n={i18n}>

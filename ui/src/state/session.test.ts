@@ -31,7 +31,7 @@ function boot(session: PageSession, waitMs?: number) {
       expect(loaded).toBe("view");
       mounted.push(given.store.getState());
     },
-    waitMs,
+    { waitMs, notices: () => () => {} },
   );
   return { view, mounted, booted };
 }
@@ -71,6 +71,24 @@ describe("booting the page", () => {
     expect(mounted).toHaveLength(1);
     expect(mounted[0]!.rootPath).toBe("/p");
     expect(mounted[0]!.scanState).toBe("scanning");
+  });
+
+  test("a change to the restored file reported before the view has loaded is not lost", async () => {
+    const bridge = createFakeBridge({
+      commands: {
+        scan_env_files: () => ({ rootPath: "/p", groups: [project] }),
+        read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
+      },
+    });
+    uninstall = installFakeBridge(bridge);
+    const session = sessionWith("/p");
+    const view = deferred<string>();
+    const booted = bootPage(session, () => view.promise, () => {});
+    await vi.waitFor(() => expect(session.store.getState().document).not.toBeNull());
+    bridge.emitNotice({ type: "fileChanged", path: project.envFiles[0]!.absolutePath });
+    expect(session.store.getState().changedOnDisk).toBe(project.envFiles[0]!.absolutePath);
+    view.resolve("view");
+    await booted;
   });
 
   test("with no folder remembered the view is mounted as soon as it loads, and nothing is sent", async () => {

@@ -6,6 +6,7 @@
 
 import { commandClient, type CommandClient } from "@/lib/client";
 import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
+import { hostNotices, type NoticeSource } from "@/lib/notices";
 import { notify as toastNotify, type Notify } from "@/lib/notify";
 import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
@@ -96,16 +97,19 @@ export function restoreSession({ storage, store, handlers }: PageSession): Promi
 export const FIRST_FRAME_WAIT_MS = 200;
 
 /**
- * Starts the page: the restore at once, then the views when both they are
- * loaded and the restore has settled (or FIRST_FRAME_WAIT_MS has passed).
+ * Starts the page: the host's notices followed for the page's life and the
+ * restore at once (so a change to the file read during the restore is heard),
+ * then the views when both they are loaded and the restore has settled (or
+ * FIRST_FRAME_WAIT_MS has passed).
  */
 export async function bootPage<View>(
   session: PageSession,
   loadView: () => Promise<View>,
   mount: (view: View, session: PageSession) => void,
-  waitMs: number = FIRST_FRAME_WAIT_MS,
+  { waitMs = FIRST_FRAME_WAIT_MS, notices = hostNotices }: { waitMs?: number; notices?: NoticeSource } = {},
 ): Promise<void> {
   const view = loadView();
+  notices(session.handlers.noticeReceived);
   const restored = restoreSession(session);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const waited = new Promise<void>((done) => {
