@@ -22,9 +22,7 @@ function requestClose() {
   assert.equal(sent.status, 0, `close_request: ${sent.stderr}`);
 }
 
-async function waitForExit(app) {
-  const pid = app.appPid();
-  assert.ok(pid, "the app runs");
+async function waitForExit(pid) {
   for (let i = 0; i < 100; i++) {
     try {
       process.kill(pid, 0);
@@ -51,7 +49,10 @@ describe("closing the window", () => {
   });
 
   it("without edits closes at once", async () => {
+    // Taken before the request: a quick exit leaves no process to look up.
+    const pid = app.appPid();
+    assert.ok(pid, "the app runs");
     requestClose();
-    await waitForExit(app);
+    await waitForExit(pid);
   });
 });
