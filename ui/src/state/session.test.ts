@@ -15,6 +15,18 @@ afterEach(() => {
 
 const project = group("/p/app", [".env"]);
 
+/** A host whose folder "/p" holds one project with one file, "A=1". */
+function installProjectBridge() {
+  const bridge = createFakeBridge({
+    commands: {
+      scan_env_files: () => ({ rootPath: "/p", groups: [project] }),
+      read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
+    },
+  });
+  uninstall = installFakeBridge(bridge);
+  return bridge;
+}
+
 function sessionWith(root: string | null) {
   const storage = memoryStorage(root === null ? {} : { [LAST_ROOT_KEY]: root });
   return createPageSession({ storage, notify: createRecordingNotify().notify });
@@ -38,13 +50,7 @@ function boot(session: PageSession, waitMs?: number) {
 
 describe("booting the page", () => {
   test("the remembered folder is scanned and its first file read before the view has loaded, and the view first draws them", async () => {
-    const bridge = createFakeBridge({
-      commands: {
-        scan_env_files: () => ({ rootPath: "/p", groups: [project] }),
-        read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
-      },
-    });
-    uninstall = installFakeBridge(bridge);
+    const bridge = installProjectBridge();
     const { view, mounted, booted } = boot(sessionWith("/p"));
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("git_status"));
     expect(mounted).toEqual([]);
@@ -74,13 +80,7 @@ describe("booting the page", () => {
   });
 
   test("a change to the restored file reported before the view has loaded is not lost", async () => {
-    const bridge = createFakeBridge({
-      commands: {
-        scan_env_files: () => ({ rootPath: "/p", groups: [project] }),
-        read_env_file: () => documentOf(project.envFiles[0]!, "A=1"),
-      },
-    });
-    uninstall = installFakeBridge(bridge);
+    const bridge = installProjectBridge();
     const session = sessionWith("/p");
     const view = deferred<string>();
     const booted = bootPage(session, () => view.promise, () => {});

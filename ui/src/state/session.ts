@@ -11,7 +11,7 @@ import { notify as toastNotify, type Notify } from "@/lib/notify";
 import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
-import { createPageStore, type PageStore } from "@/state/store";
+import { createListeners, createPageStore, type PageStore } from "@/state/store";
 
 /** Whether the settings dialog is open: a flag the views subscribe to. */
 export interface SettingsFlag {
@@ -22,18 +22,15 @@ export interface SettingsFlag {
 
 export function createSettingsFlag(): SettingsFlag {
   let open = false;
-  const listeners = new Set<() => void>();
+  const { notify, subscribe } = createListeners();
   return {
     get: () => open,
     set(next) {
       if (next === open) return;
       open = next;
-      for (const listener of [...listeners]) listener();
+      notify();
     },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
   };
 }
 

@@ -10,20 +10,31 @@ export interface PageStore {
   subscribe(listener: () => void): () => void;
 }
 
+/** Who listens to a value held outside React, and telling them all of a change. */
+export function createListeners() {
+  const listeners = new Set<() => void>();
+  return {
+    notify() {
+      for (const listener of [...listeners]) listener();
+    },
+    subscribe(listener: () => void): () => void {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
 export function createPageStore(start: PageState = initialState): PageStore {
   let state = start;
-  const listeners = new Set<() => void>();
+  const { notify, subscribe } = createListeners();
   return {
     getState: () => state,
     dispatch(action) {
       const next = appReducer(state, action);
       if (next === state) return;
       state = next;
-      for (const listener of [...listeners]) listener();
+      notify();
     },
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
+    subscribe,
   };
 }
