@@ -1,6 +1,7 @@
 // The desktop app end to end: the page served from memory, its bridge to the
 // core, start-up restore from local storage, the native folder picker.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import { launchApp, tempDir, xdotool, xprop } from "./lib/app.mjs";
@@ -29,6 +30,23 @@ describe("a fresh start", () => {
     assert.match(properties, /WM_CLASS\(STRING\) = "tessary", "Tessary"/);
     assert.match(properties, /WM_WINDOW_ROLE\(STRING\) = "main"/);
     assert.match(properties, /Icon \(128 x 128\)/);
+  });
+
+  it("writes its text in the first installed family of its typeface, which the app names to the page", async () => {
+    const installed = (family) => spawnSync("fc-list", [family], { encoding: "utf8" }).stdout.trim() !== "";
+    const [fontSans, bodyFont] = await app.driver.executeScript(
+      "return [getComputedStyle(document.documentElement).getPropertyValue('--font-sans').trim(), getComputedStyle(document.body).fontFamily];",
+    );
+    const chosen = ["Space Grotesk", "Sora"].find(installed);
+    if (chosen) {
+      assert.equal(fontSans, `"${chosen}", sans-serif`);
+    } else {
+      // The desktop's interface typeface, by its name.
+      assert.match(fontSans, /^(system-ui|"[^"]+"), sans-serif$/);
+      assert.doesNotMatch(fontSans, /Segoe|Sora|Grotesk/);
+    }
+    const unquoted = (family) => family.replaceAll(/["']/g, "");
+    assert.equal(unquoted(bodyFont), unquoted(fontSans));
   });
 
   it("answers every bridge call once, with the core's own success and failure values", async () => {

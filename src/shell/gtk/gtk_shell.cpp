@@ -16,6 +16,7 @@
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/navigation_policy.h"
 #include "shell/gtk/page_scheme.h"
+#include "shell/gtk/page_typeface_gtk.h"
 #include "shell/page_origin.h"
 #include "shell/shell.h"
 
@@ -69,6 +70,7 @@ WebKitWebView* make_web_view(WebKitWebContext* context, bool automation) {
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  add_text_typeface_sheet(content);
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",
                                             automation ? TRUE : FALSE, nullptr));
