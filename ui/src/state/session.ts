@@ -107,7 +107,8 @@ export async function bootPage<View>(
 ): Promise<void> {
   const view = loadView();
   notices(session.handlers.noticeReceived);
-  const restored = restoreSession(session);
+  // The page is drawn whatever becomes of the restore; its failures show there.
+  const restored = restoreSession(session).catch(() => undefined);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const waited = new Promise<void>((done) => {
     timer = setTimeout(done, waitMs);
