@@ -1,4 +1,4 @@
-import { useMemo } from "react";
+import { useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { usePageSelector } from "@/state/AppStateProvider";
 import { duplicateList } from "@/state/selectors";
@@ -6,7 +6,8 @@ import { duplicateList } from "@/state/selectors";
 /** Warns, without blocking the save, that some keys occur on more than one line. */
 export function DuplicateKeysBanner() {
   const { t } = useTranslation();
-  const document = usePageSelector((state) => state.document);
+  // Behind the keystroke that changed the lines: the editor first, then this.
+  const document = useDeferredValue(usePageSelector((state) => state.document));
   const keys = useMemo(() => duplicateList(document), [document]);
   if (keys.length === 0) return null;
   return (

@@ -1,4 +1,4 @@
-import { useCallback, useMemo } from "react";
+import { useCallback, useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { addMissingKeys, compareWithExample } from "@/lib/exampleFile";
@@ -12,7 +12,8 @@ import { openExample } from "@/state/selectors";
 export function ExampleComparison() {
   const { t } = useTranslation();
   const example = usePageSelector(openExample);
-  const document = usePageSelector((state) => state.document);
+  // Behind the keystroke that changed the lines: the editor first, then this.
+  const document = useDeferredValue(usePageSelector((state) => state.document));
   const readState = usePageStateReader();
   const { applyLines } = useHandlers();
   const comparison = useMemo(
