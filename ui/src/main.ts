@@ -4,13 +4,22 @@
 // page once the restore has settled.
 
 import "@/index.css";
+import { translate } from "@/lib/i18n";
 import { bootPage, createPageSession } from "@/state/session";
 
 const root = document.getElementById("root");
 if (root) {
-  void bootPage(
+  bootPage(
     createPageSession(),
     () => import("@/view"),
     (view, session) => view.mountPage(root, session),
-  );
+  ).catch((failure: unknown) => {
+    // Never a blank window: say that the views could not be loaded.
+    const error = failure instanceof Error ? failure.message : String(failure);
+    const message = document.createElement("p");
+    message.setAttribute("role", "alert");
+    message.className = "p-6 text-sm";
+    message.textContent = translate("pageStartFailed", { error });
+    root.replaceChildren(message);
+  });
 }

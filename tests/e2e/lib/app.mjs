@@ -255,8 +255,22 @@ export class App {
       } catch (error) {
         last = error;
       }
-      if (Date.now() > until) throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
+      if (Date.now() > until) {
+        throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}\n  ${await this.describePage()}`);
+      }
       await sleep(100);
+    }
+  }
+
+  /** What the page shows, for a failure's message: its address, remembered folder and text. */
+  async describePage() {
+    try {
+      return await this.driver.executeScript(
+        `return "page " + location.href + ", remembered folder " + localStorage.getItem("tessary:lastRoot") +
+           ", text: " + (document.body ? document.body.innerText : "").replace(/\\s+/g, " ").slice(0, 400);`,
+      );
+    } catch (error) {
+      return `the page could not be read: ${error.message}`;
     }
   }
 

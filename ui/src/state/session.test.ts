@@ -91,6 +91,16 @@ describe("booting the page", () => {
     await booted;
   });
 
+  test("views that cannot be loaded fail the boot, so the entry can say so", async () => {
+    uninstall = installFakeBridge(createFakeBridge());
+    const mount = vi.fn();
+    const failed = bootPage(sessionWith(null), () => Promise.reject(new Error("chunk missing")), mount, {
+      notices: () => () => {},
+    });
+    await expect(failed).rejects.toThrow("chunk missing");
+    expect(mount).not.toHaveBeenCalled();
+  });
+
   test("with no folder remembered the view is mounted as soon as it loads, and nothing is sent", async () => {
     const bridge = createFakeBridge();
     uninstall = installFakeBridge(bridge);

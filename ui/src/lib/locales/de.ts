@@ -42,6 +42,7 @@ export const de: TranslationTable = {
   table: "Tabelle",
   raw: "Roh",
   rawTextLabel: "Rohtext",
+  pageStartFailed: "Die Seite konnte nicht starten ({{error}}). Schliessen Sie das Fenster und oeffnen Sie Tessary erneut.",
   unknownLineTitle: "Weder Variable noch Kommentar noch Leerzeile.",
   editorFind: "Suchen",
   editorReplace: "Ersetzen",

@@ -40,6 +40,7 @@ export const en = {
   table: "Table",
   raw: "Raw",
   rawTextLabel: "Raw text",
+  pageStartFailed: "The page could not start ({{error}}). Close the window and open Tessary again.",
   unknownLineTitle: "Not a variable, comment or blank line.",
   // The raw editor's own texts (its search panel, its spoken notes); "$"
   // stands for the number the editor puts in.

@@ -42,6 +42,7 @@ export const es: TranslationTable = {
   table: "Tabla",
   raw: "Crudo",
   rawTextLabel: "Texto sin procesar",
+  pageStartFailed: "La pagina no pudo iniciarse ({{error}}). Cierre la ventana y abra Tessary de nuevo.",
   unknownLineTitle: "No es una variable, un comentario ni una linea en blanco.",
   editorFind: "Buscar",
   editorReplace: "Reemplazar",

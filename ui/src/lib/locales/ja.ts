@@ -43,6 +43,7 @@ export const ja: TranslationTable = {
   table: "テーブル",
   raw: "Raw",
   rawTextLabel: "Raw テキスト",
+  pageStartFailed: "ページを開始できませんでした ({{error}})。ウィンドウを閉じて Tessary をもう一度開いてください。",
   unknownLineTitle: "変数、コメント、空行のいずれでもありません。",
   editorFind: "検索",
   editorReplace: "置換",

@@ -42,6 +42,7 @@ export const ptBR: TranslationTable = {
   table: "Tabela",
   raw: "Bruto",
   rawTextLabel: "Texto bruto",
+  pageStartFailed: "A pagina nao pode iniciar ({{error}}). Feche a janela e abra o Tessary novamente.",
   unknownLineTitle: "Nao e uma variavel, um comentario nem uma linha em branco.",
   editorFind: "Localizar",
   editorReplace: "Substituir",
