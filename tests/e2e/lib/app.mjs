@@ -72,6 +72,15 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
   process.once(signal, () => process.exit(130));
 }
 
+// The processes of the driver's group other than the driver itself.
+function othersInGroup(group) {
+  const found = spawnSync("pgrep", ["-g", String(group)], { encoding: "utf8" });
+  return found.stdout
+    .split("\n")
+    .map((line) => Number.parseInt(line, 10))
+    .filter((pid) => !Number.isNaN(pid) && pid !== group);
+}
+
 async function waitForExit(child, ms) {
   if (child.exitCode !== null || child.signalCode !== null) return true;
   return Promise.race([new Promise((done) => child.once("exit", () => done(true))), sleep(ms).then(() => false)]);
@@ -226,10 +235,13 @@ export class App {
     const child = this.webdriver;
     if (!child) return;
     this.webdriver = null;
-    // The app exits by itself when its session ends; give it a moment, so it
-    // closes its storage, before the group is told to stop.
+    // The app exits by itself when its session ends, and WebKit's helpers
+    // after it (the network process writes local storage out as it ends):
+    // give them a moment, so what the page stored is on disk for the next
+    // start, before the group is told to stop.
     const app = this.appPid(child.pid);
     for (let i = 0; app && i < 50 && kill(app, 0); i++) await sleep(100);
+    for (let i = 0; i < 50 && othersInGroup(child.pid).length > 0; i++) await sleep(100);
     kill(-child.pid, "SIGTERM");
     if (!(await waitForExit(child, 5_000))) kill(-child.pid, "SIGKILL");
     await waitForExit(child, 5_000);
