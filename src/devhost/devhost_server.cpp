@@ -1,10 +1,12 @@
 #include "devhost/devhost_server.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "assets/embedded_assets.h"
@@ -89,6 +91,12 @@ bool DevhostServer::serve() { return server_.listen_after_bind(); }
 
 void DevhostServer::stop() {
   notices_.close();  // open event streams end, so their threads come free
+  // Each stream writes its closing chunk first: once the server is stopping
+  // it writes no more, and a stream cut short of its end is an error to its
+  // client. A client that takes nothing in is not waited for long.
+  for (int waited_ms = 0; listeners_.load() > 0 && waited_ms < 2000; waited_ms += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   server_.stop();
 }
 
