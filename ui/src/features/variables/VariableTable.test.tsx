@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { fireEvent } from "@testing-library/react";
+import { fireEvent, waitFor } from "@testing-library/react";
 import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/test/pageHarness";
 import { rawEditorText } from "@/test/rawEditor";
 
@@ -10,7 +10,8 @@ describe("rows", () => {
     await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST"]);
     expect(valueFields().map((field) => field.type)).toEqual(["password", "password", "password", "password"]);
-    expect(screen.getByText("Duplicate keys detected: DB_HOST")).toBeInTheDocument();
+    // The banner follows the lines a moment behind the table.
+    expect(await screen.findByText("Duplicate keys detected: DB_HOST")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Remove mongodb_url" })).toHaveAttribute("title", "Remove mongodb_url");
   });
 
@@ -40,7 +41,7 @@ describe("edits", () => {
     expect(last).toHaveValue("DB_HOST");
     await user.type(last, " 2");
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST_2"]);
-    expect(screen.queryByText(/Duplicate keys detected/)).toBeNull();
+    await waitFor(() => expect(screen.queryByText(/Duplicate keys detected/)).toBeNull());
     await expect(rawTextAfterTab(user)).resolves.toBe(
       "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST_2=remote\n# tail\n",
     );
