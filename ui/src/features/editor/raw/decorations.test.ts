@@ -1,20 +1,31 @@
 import { describe, expect, test } from "vitest";
 import { EditorSelection, EditorState } from "@codemirror/state";
-import { EditorView, type Decoration } from "@codemirror/view";
+import { Decoration, EditorView } from "@codemirror/view";
 import { MASK_TEXT, buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
 import { rawEditorExtensions, rawEditorSettings } from "@/features/editor/raw/RawTextEditor";
 
 type Drawn = { text: string; as: string; title?: string };
 
-// Each decoration as the text it covers and what it draws: a class of the
-// line model's colouring, or the mask.
+const TITLE = "Not a variable, comment or blank line.";
+const COLOURED = ["comment", "export", "key", "equals", "value"] as const;
+
+// What a decoration draws, told by comparing it with the ones the editor
+// makes: a class of the line model's colouring, the underline, or the mask.
+function drawnAs(value: Decoration): Omit<Drawn, "text"> {
+  if (value.point) return { as: "mask" };
+  const coloured = COLOURED.find((name) => value.eq(Decoration.mark({ class: `cm-env-${name}` })));
+  if (coloured) return { as: coloured };
+  if (value.eq(Decoration.mark({ class: "cm-env-unknown", attributes: { title: TITLE } }))) {
+    return { as: "unknown", title: TITLE };
+  }
+  throw new Error("a decoration this test does not know");
+}
+
+// Each decoration as the text it covers and what it draws.
 function drawn(state: EditorState): Drawn[] {
   const out: Drawn[] = [];
   buildRawDecorations(state).between(0, state.doc.length, (from, to, value: Decoration) => {
-    const made = value.spec as { class?: string; widget?: unknown; attributes?: { title?: string } };
-    const entry: Drawn = { text: state.sliceDoc(from, to), as: made.widget ? "mask" : made.class!.replace("cm-env-", "") };
-    if (made.attributes?.title) entry.title = made.attributes.title;
-    out.push(entry);
+    out.push({ text: state.sliceDoc(from, to), ...drawnAs(value) });
   });
   return out;
 }
@@ -26,7 +37,7 @@ function stateOf(doc: string, hidden: boolean, cursor = 0): EditorState {
     extensions: [
       EditorState.lineSeparator.of("\n"),
       valuesHidden.of(hidden),
-      unknownLineTitle.of("Not a variable, comment or blank line."),
+      unknownLineTitle.of(TITLE),
     ],
   });
 }
