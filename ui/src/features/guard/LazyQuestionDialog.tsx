@@ -1,4 +1,5 @@
-import { lazy, Suspense, useState } from "react";
+import { lazy } from "react";
+import { MountOnceShown } from "@/components/ui/mount-once-shown";
 import { usePageSelector } from "@/state/AppStateProvider";
 
 const QuestionDialog = lazy(() =>
@@ -12,11 +13,9 @@ const QuestionDialog = lazy(() =>
  */
 export function LazyQuestionDialog() {
   const asking = usePageSelector((state) => state.question !== null);
-  const [wanted, setWanted] = useState(asking);
-  if (asking && !wanted) setWanted(true);
-  return wanted ? (
-    <Suspense fallback={null}>
+  return (
+    <MountOnceShown shown={asking}>
       <QuestionDialog />
-    </Suspense>
-  ) : null;
+    </MountOnceShown>
+  );
 }

@@ -1,4 +1,5 @@
-import { lazy, Suspense, useState } from "react";
+import { lazy } from "react";
+import { MountOnceShown } from "@/components/ui/mount-once-shown";
 import { useSettingsOpen } from "@/state/AppStateProvider";
 
 const SettingsDialog = lazy(() =>
@@ -12,11 +13,9 @@ const SettingsDialog = lazy(() =>
  */
 export function LazySettingsDialog() {
   const [open] = useSettingsOpen();
-  const [wanted, setWanted] = useState(open);
-  if (open && !wanted) setWanted(true);
-  return wanted ? (
-    <Suspense fallback={null}>
+  return (
+    <MountOnceShown shown={open}>
       <SettingsDialog />
-    </Suspense>
-  ) : null;
+    </MountOnceShown>
+  );
 }
