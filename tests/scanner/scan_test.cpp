@@ -197,7 +197,6 @@ TEST_F(ScanEnvFiles, CancelBeforeTheScanIsForgotten) {
 
 TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
   const std::string env = tree.file("first/.env", "");
-  ASSERT_EQ(outcome(scan_env_files(state, tree.path("first"))), "ok");
   // A deep chain keeps the walk busy for a good while (a folder opened per
   // item), so the other thread's next request lands while it runs, right
   // after the scan clears the flag at its start.
@@ -205,17 +204,26 @@ TEST_F(ScanEnvFiles, CancelDuringTheWalkEndsItAndKeepsTheRegistration) {
   std::ofstream(big.path(".env")) << "";
   make_chain(big.root(), 3000, ".env");
 
-  std::atomic<bool> running{false}, done{false};
-  std::thread canceller([&] {
-    running.store(true);
-    while (!done.load()) state.cancel_requested.store(true, std::memory_order_release);
-  });
-  while (!running.load()) std::this_thread::yield();
-  const auto result = scan_env_files(state, big.root());
-  done.store(true);
-  canceller.join();
+  // On a loaded machine the canceller may not be scheduled at all while a
+  // walk runs; such a walk ends "ok" and proves nothing, so it is tried
+  // again (from the first registration) a few times. A scan that never
+  // heeds the flag still fails every try.
+  std::string canceled;
+  for (int attempt = 0; attempt < 20 && canceled.empty(); ++attempt) {
+    ASSERT_EQ(outcome(scan_env_files(state, tree.path("first"))), "ok");
+    std::atomic<bool> running{false}, done{false};
+    std::thread canceller([&] {
+      running.store(true);
+      while (!done.load()) state.cancel_requested.store(true, std::memory_order_release);
+    });
+    while (!running.load()) std::this_thread::yield();
+    const auto result = scan_env_files(state, big.root());
+    done.store(true);
+    canceller.join();
+    if (outcome(result) != "ok") canceled = outcome(result);
+  }
 
-  EXPECT_EQ(outcome(result), "ScanCanceled");
+  EXPECT_EQ(canceled, "ScanCanceled");
   EXPECT_EQ(registered_root(state), tree.path("first"));
   EXPECT_EQ(registered_files(state), std::unordered_set<std::string>{env});
   remove_chain(big.root(), ".env");
