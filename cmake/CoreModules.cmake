@@ -6,7 +6,7 @@
 # the layers fails to compile.
 #
 #   tessary_module(guard SOURCES path_guard.cpp ... DEPS wire posix
-#                  PUBLIC_LIBS Threads::Threads PRIVATE_LIBS OpenSSL::Crypto)
+#                  PUBLIC_LIBS Threads::Threads PRIVATE_LIBS PkgConfig::GCRYPT)
 #
 # defines tessary_guard (alias tessary::guard). tessary_module_variant(guard
 # tsan -fsanitize=thread) builds the module again, with everything below it,
