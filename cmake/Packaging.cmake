@@ -1,6 +1,7 @@
 # `make package`: a Debian package of the desktop app, made by CPack from the
-# install rules (the program, its desktop entry, its icons and its AppStream
-# metainfo; see src/shell/CMakeLists.txt).
+# install rules (the program, its git lookup helper, its desktop entry, its
+# icons and its AppStream metainfo; see src/shell/CMakeLists.txt and
+# src/gitinfo/CMakeLists.txt).
 
 # Only the desktop app is packaged: without it there is nothing to install.
 if(NOT TARGET tessary)
@@ -29,8 +30,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tessary_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Depends is computed by dpkg-shlibdeps from the libraries the program links,
-# so it follows the build machine's GTK, WebKitGTK, OpenSSL and Brotli.
+# Depends is computed by dpkg-shlibdeps from the libraries the programs link,
+# so it follows the build machine's GTK, WebKitGTK, libgcrypt, libgit2 and
+# Brotli.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

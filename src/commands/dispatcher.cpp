@@ -10,7 +10,7 @@
 #include "commands/cancel_scan.h"
 #include "commands/reply_once.h"
 #include "commands/scan_workers.h"
-#include "gitinfo/git_status.h"
+#include "gitstatus/git_status.h"
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"
 #include "wire/command_args.h"
@@ -18,9 +18,10 @@
 namespace tessary {
 
 struct Dispatcher::Impl {
-  Impl(AppState& s, FileWatch* w) : state(s), watch(w) {}
+  Impl(AppState& s, FileWatch* w, std::string g) : state(s), watch(w), git_lookup(std::move(g)) {}
   AppState& state;
   FileWatch* watch;
+  const std::string git_lookup;
   // Last members: joined before the rest goes away.
   ScanWorkers scans;
   ScanWorkers git_lookups;
@@ -29,12 +30,14 @@ struct Dispatcher::Impl {
 namespace {
 
 // What a command may use: the shared state, the workers for scans and git
-// lookups, and the watch on the open file (none without a page to tell).
+// lookups, the watch on the open file (none without a page to tell) and the
+// git lookup helper.
 struct Context {
   AppState& state;
   ScanWorkers& scans;
   ScanWorkers& git_lookups;
   FileWatch* watch;
+  const std::string& git_lookup;
 };
 
 using SharedReply = std::shared_ptr<ReplyOnce>;
@@ -90,7 +93,7 @@ void run_git_status(Context& ctx, const BridgeMessage& message, const SharedRepl
   if (!paths) return reply->send(text_failure_answer(paths.error()));
   AppState& state = ctx.state;
   answer_from_worker(ctx.git_lookups, reply,
-                     [&state, paths = std::move(*paths)] { return git_status(state, paths); });
+                     [&state, &helper = ctx.git_lookup, paths = std::move(*paths)] { return git_status(state, paths, helper); });
 }
 
 void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
@@ -143,7 +146,8 @@ void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
 
 }  // namespace
 
-Dispatcher::Dispatcher(AppState& state, FileWatch* watch) : impl_(std::make_unique<Impl>(state, watch)) {}
+Dispatcher::Dispatcher(AppState& state, FileWatch* watch, std::string git_lookup)
+    : impl_(std::make_unique<Impl>(state, watch, std::move(git_lookup))) {}
 
 Dispatcher::~Dispatcher() { cancel_scan(impl_->state); }
 
@@ -153,7 +157,7 @@ void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
   SharedReply once;
   try {
     once = std::make_shared<ReplyOnce>(std::move(reply));
-    Context ctx{impl_->state, impl_->scans, impl_->git_lookups, impl_->watch};
+    Context ctx{impl_->state, impl_->scans, impl_->git_lookups, impl_->watch, impl_->git_lookup};
     handle(ctx, message, once);
   } catch (const std::exception& e) {
     if (once) once->send(internal_error_answer(e.what()));

@@ -26,8 +26,9 @@ class Dispatcher {
  public:
   // With a `watch`, each file read successfully becomes the watched one, and
   // saves are bracketed as the app's own changes. The watch outlives the
-  // dispatcher.
-  explicit Dispatcher(AppState& state, FileWatch* watch = nullptr);
+  // dispatcher. `git_lookup`: the git lookup helper that git_status runs
+  // (see locate_git_lookup; empty: git_status fails with an IoError).
+  explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {});
   // Asks running scans to stop and waits for them and for running git
   // lookups; their replies still run.
   ~Dispatcher();

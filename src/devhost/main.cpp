@@ -29,6 +29,7 @@
 #include "commands/cancel_scan.h"
 #include "commands/dispatcher.h"
 #include "commands/notices.h"
+#include "gitstatus/git_lookup_helper.h"
 #include "devhost/notice_stream.h"
 #include "watch/file_watch.h"
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   // thread joined, so nothing posts any more), then the stream.
   tessary::devhost::NoticeStream notices;
   tessary::FileWatch watch([&notices](const std::string& path) { notices.post(tessary::file_changed_notice(path)); });
-  tessary::Dispatcher dispatcher(state, &watch);
+  tessary::Dispatcher dispatcher(state, &watch, tessary::locate_git_lookup());
   tessary::devhost::DevhostServer server(dispatcher, std::move(*token), notices);
 
   const int bound = server.bind(*port);

@@ -8,18 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "wire/records.h"
+#include "wire/git_lookup_text.h"
 
 struct git_repository;
 struct git_index;
 
 namespace tessary {
-
-// What a repository says of one file.
-struct GitVerdict {
-  GitState state = GitState::Unknown;
-  std::optional<bool> backup_ignored;  // absent when state is Unknown
-};
 
 // The stamp in the backup name that git_status asks the ignore rules about.
 // Backups carry the local time of the save ("%Y%m%d%H%M%S"); any fixed

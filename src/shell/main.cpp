@@ -10,6 +10,7 @@
 #include "guard/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/notices.h"
+#include "gitstatus/git_lookup_helper.h"
 #include "shell/command_line.h"
 #include "shell/page_notices.h"
 #include "shell/shell.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   // so nothing posts any more), then the notice board.
   shell::PageNotices notices;
   FileWatch watch([&notices](const std::string& path) { notices.post(file_changed_notice(path)); });
-  Dispatcher dispatcher(state, &watch);
+  Dispatcher dispatcher(state, &watch, locate_git_lookup());
   {
     auto window_shell = shell::start_shell(dispatcher, notices, {.automation = command_line->automation});
     if (!window_shell) {

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "wire/git_lookup_text.h"
+
 namespace tessary {
 
 void to_json(Json& out, const EnvLine& line) {
@@ -67,25 +69,10 @@ void to_json(Json& out, const EnvDocument& document) {
   out["lineEnding"] = document.line_ending;
 }
 
-namespace {
-
-const char* git_state_name(GitState state) {
-  switch (state) {
-    case GitState::Tracked: return "tracked";
-    case GitState::Ignored: return "ignored";
-    case GitState::Untracked: return "untracked";
-    case GitState::None: return "none";
-    case GitState::Unknown: return "unknown";
-  }
-  return "unknown";
-}
-
-}  // namespace
-
 void to_json(Json& out, const GitFileStatus& status) {
   out = Json::object();
   out["path"] = status.path;
-  out["state"] = git_state_name(status.state);
+  out["state"] = std::string(git_state_name(status.state));
   out["backupIgnored"] = status.backup_ignored ? Json(*status.backup_ignored) : Json(nullptr);
 }
 

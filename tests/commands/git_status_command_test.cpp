@@ -73,7 +73,7 @@ TEST(GitStatusCommand, AnswersRecordsInOrderFromAWorker) {
   git_test::git(app, {"add", ".env"});
   AppState state;
   test::register_scan(state, tree.root(), {env, local, loose});
-  Dispatcher dispatcher(state);
+  Dispatcher dispatcher(state, nullptr, std::string(TESSARY_BINARY_DIR) + "/tessary-git-lookup");
 
   const Reached reached =
       call(dispatcher, R"({"cmd":"git_status","paths":[)" + quoted(local) + "," + quoted(loose) + "," +

@@ -1,11 +1,13 @@
 // git_status as the dispatch fuzzer sees it: it takes its decoded paths and
-// answers without reading any repository (and without libgit2 running).
+// answers without reading any repository (and without the git lookup helper
+// running).
 
-#include "gitinfo/git_status.h"
+#include "gitstatus/git_status.h"
 
 namespace tessary {
 
-std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState&, const std::vector<std::string>& paths) {
+std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState&, const std::vector<std::string>& paths,
+                                                               const std::string&) {
   std::vector<GitFileStatus> statuses;
   for (const auto& path : paths) {
     if (path.empty()) return std::unexpected(AppError::path_not_allowed());

@@ -1,4 +1,4 @@
-#include "gitinfo/git_status.h"
+#include "gitinfo/git_lookup.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,6 @@
 
 #include "../envfile/env_fixture.h"
 #include "git_fixture.h"
-#include "wire/json.h"
 
 namespace tessary {
 namespace {
@@ -27,29 +26,22 @@ struct Expected {
   std::optional<bool> backup_ignored;
 };
 
-// Registers `files` as the last scan of `tree`, asks git_status about all of
-// them in one call, and compares each answer with the table, naming the file.
+// Looks all of `table`'s files up in one call and compares each answer with
+// the table, naming the file.
 void expect_statuses(const TempTree& tree, const std::vector<Expected>& table) {
-  AppState state;
   std::vector<std::string> paths;
-  for (const auto& row : table) paths.push_back(tree.path(row.rel));
-  {
-    std::scoped_lock lock(state.scan_root.mutex, state.allowed_files.mutex);
-    state.scan_root.value = tree.root();
-    state.allowed_files.value = {paths.begin(), paths.end()};
-  }
-  const auto got = git_status(state, paths);
+  for (const auto& row : table) paths.push_back(std::filesystem::canonical(tree.path(row.rel)));
+  const auto got = lookup_git_states(paths);
   ASSERT_TRUE(got.has_value()) << describe(got.error());
   ASSERT_EQ(got->size(), table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(json_text(Json((*got)[i])),
-              json_text(Json(GitFileStatus{paths[i], table[i].state, table[i].backup_ignored})))
+    EXPECT_EQ(encode_verdicts({(*got)[i]}), encode_verdicts({{table[i].state, table[i].backup_ignored}}))
         << table[i].rel;
   }
 }
 
 // One repository and every way its rules can see a file.
-TEST(GitStatus, OneRepositoryTrackedIgnoredAndUntracked) {
+TEST(GitLookup, OneRepositoryTrackedIgnoredAndUntracked) {
   TempTree tree;
   const std::string app = tree.dir("app");
   git_init(app);
@@ -80,7 +72,7 @@ TEST(GitStatus, OneRepositoryTrackedIgnoredAndUntracked) {
 // Repositories inside repositories: the innermost one answers, whether its
 // .git is a folder (nested clone), or a file (worktree, submodule). The outer
 // repository ignores every env file, so an answer from it would show.
-TEST(GitStatus, InnermostRepositoryAnswers) {
+TEST(GitLookup, InnermostRepositoryAnswers) {
   TempTree tree;
   const std::string outer = tree.dir("outer");
   git_init(outer);
@@ -129,7 +121,7 @@ TEST(GitStatus, InnermostRepositoryAnswers) {
                         });
 }
 
-TEST(GitStatus, NoRepositoryHasNoBackupAnswer) {
+TEST(GitLookup, NoRepositoryHasNoBackupAnswer) {
   TempTree tree;
   tree.file("loose/.env", "A=1\n");
   expect_statuses(tree, {{"loose/.env", GitState::None, std::nullopt}});
@@ -139,7 +131,7 @@ TEST(GitStatus, NoRepositoryHasNoBackupAnswer) {
 // unprivileged child. A readable repository of the same user in the same
 // child answers normally, so "unknown" cannot come from the child being
 // unable to read repositories at all (or from their owner).
-TEST(GitStatus, UnreadableRepositoryIsUnknownNotSomeoneElses) {
+TEST(GitLookup, UnreadableRepositoryIsUnknownNotSomeoneElses) {
   TempTree tree;
   const std::string outer = tree.dir("outer");
   git_init(outer);
@@ -156,56 +148,15 @@ TEST(GitStatus, UnreadableRepositoryIsUnknownNotSomeoneElses) {
   ASSERT_EQ(::chmod(tree.path("outer/locked/.git").c_str(), 0), 0);
   ASSERT_EQ(::chmod(tree.path("outer/noindex/.git/index").c_str(), 0), 0);
 
-  AppState state;
   const std::vector<std::string> paths{tree.path("outer/.env"), tree.path("outer/locked/.env"),
                                        tree.path("outer/noindex/.env")};
-  {
-    std::scoped_lock lock(state.scan_root.mutex, state.allowed_files.mutex);
-    state.scan_root.value = tree.root();
-    state.allowed_files.value = {paths.begin(), paths.end()};
-  }
   const std::string answer = run_as_nobody([&] {
-    const auto got = git_status(state, paths);
-    return got ? json_text(Json(*got)) : describe(got.error());
+    const auto got = lookup_git_states(paths);
+    return got ? encode_verdicts(*got) : describe(got.error());
   });
-  Json want = Json::array();
-  want.push_back(Json(GitFileStatus{paths[0], GitState::Tracked, false}));
-  want.push_back(Json(GitFileStatus{paths[1], GitState::Unknown, std::nullopt}));
-  want.push_back(Json(GitFileStatus{paths[2], GitState::Unknown, std::nullopt}));
-  EXPECT_EQ(answer, json_text(want));
-}
-
-// Every path passes the guard before any repository is read; the first one
-// refused decides the error.
-TEST(GitStatus, FirstPathRefusedByTheGuardFailsTheCall) {
-  TempTree tree;
-  git_init(tree.dir("app"));
-  const std::string env = tree.file("app/.env", "A=1\n");
-  const std::string other = tree.file("app/.env.other", "A=1\n");  // not in the scan
-  const std::string gone = tree.path("app/.env.gone");
-
-  AppState before_scan;
-  auto got = git_status(before_scan, {env});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::invalid_root_path());
-
-  AppState state;
-  register_scan(state, tree.root(), {env});
-  got = git_status(state, {env, other, gone});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::path_not_allowed());
-  got = git_status(state, {env, gone, other});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::from_errno(ENOENT));
-
-  got = git_status(state, {});
-  ASSERT_TRUE(got.has_value());
-  EXPECT_TRUE(got->empty());
-  // The same file twice is answered twice, in place.
-  got = git_status(state, {env, env});
-  ASSERT_TRUE(got.has_value());
-  ASSERT_EQ(got->size(), 2u);
-  EXPECT_EQ((*got)[1], (GitFileStatus{env, GitState::Untracked, false}));
+  EXPECT_EQ(answer, encode_verdicts({{GitState::Tracked, false},
+                                     {GitState::Unknown, std::nullopt},
+                                     {GitState::Unknown, std::nullopt}}));
 }
 
 }  // namespace

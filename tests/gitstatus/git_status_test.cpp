@@ -1,0 +1,126 @@
+// git_status on the app's side: the guard first, then one run of the git
+// lookup helper, whose answer (or failure) becomes the command's.
+#include "gitstatus/git_status.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../envfile/env_fixture.h"
+#include "../gitinfo/git_fixture.h"
+#include "gitstatus/git_lookup_helper.h"
+
+namespace tessary {
+namespace {
+
+using namespace testing_support;
+using git_test::git;
+using git_test::git_init;
+
+const bool kIsolated = git_test::install_isolated_git();
+const std::string kHelper = std::string(TESSARY_BINARY_DIR) + "/" + kGitLookupProgram;
+
+// Every path passes the guard before any repository is read; the first one
+// refused decides the error, and no helper runs (a missing one would fail).
+TEST(GitStatus, FirstPathRefusedByTheGuardFailsTheCall) {
+  TempTree tree;
+  git_init(tree.dir("app"));
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string other = tree.file("app/.env.other", "A=1\n");  // not in the scan
+  const std::string gone = tree.path("app/.env.gone");
+
+  AppState before_scan;
+  auto got = git_status(before_scan, {env}, "");
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error(), AppError::invalid_root_path());
+
+  AppState state;
+  register_scan(state, tree.root(), {env});
+  got = git_status(state, {env, other, gone}, "");
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error(), AppError::path_not_allowed());
+  got = git_status(state, {env, gone, other}, "");
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error(), AppError::from_errno(ENOENT));
+
+  got = git_status(state, {}, "");
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->empty());
+}
+
+// Through the real helper: each record names its path as the page sent it
+// (here through a link the guard resolves), in order, the same file twice
+// answered twice; names with a newline or bytes that are not UTF-8 go
+// through the helper's texts unharmed.
+TEST(GitStatus, HelperAnswersEachPathInOrder) {
+  TempTree tree;
+  const std::string app = tree.dir("app");
+  git_init(app);
+  tree.file("app/.gitignore", ".env.local\n");
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string local = tree.file("app/.env.local", "A=1\n");
+  const std::string odd = tree.file("app/.env.odd\n\xff", "A=1\n");
+  const std::string loose = tree.file("loose/.env", "A=1\n");
+  git(app, {"add", ".env"});
+  ASSERT_EQ(::symlink(app.c_str(), tree.path("link").c_str()), 0);
+  const std::string linked = tree.path("link/.env");
+
+  AppState state;
+  register_scan(state, tree.root(), {env, local, odd, loose});
+  const auto got = git_status(state, {linked, local, odd, loose, env}, kHelper);
+  ASSERT_TRUE(got.has_value()) << describe(got.error());
+  const std::vector<GitFileStatus> want{
+      {linked, GitState::Tracked, false},  {local, GitState::Ignored, false}, {odd, GitState::Untracked, false},
+      {loose, GitState::None, std::nullopt}, {env, GitState::Tracked, false},
+  };
+  EXPECT_EQ(*got, want);
+}
+
+// A helper that is missing, cannot run, fails, dies or answers wrongly makes
+// the call an IoError saying so; none of it harms this process, not even a
+// helper that leaves before reading what it was sent.
+TEST(GitStatus, HelperThatDoesNotAnswerFailsTheCall) {
+  TempTree tree;
+  std::vector<std::string> envs;
+  // Enough paths that the input outgrows the socket's buffer.
+  for (int i = 0; i < 3000; ++i) envs.push_back(tree.file("app/" + std::string(40, 'p') + std::to_string(i) + "/.env", ""));
+  AppState state;
+  register_scan(state, tree.root(), {});
+  {
+    std::scoped_lock lock(state.allowed_files.mutex);
+    state.allowed_files.value = {envs.begin(), envs.end()};
+  }
+  const auto script = [&](const std::string& name, const std::string& body) {
+    const std::string path = tree.file("helpers/" + name, "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const struct {
+    std::string helper;
+    std::vector<std::string> paths;
+    std::string error;
+  } cases[] = {
+      {"", {envs[0]}, "git lookups cannot run: tessary-git-lookup is missing"},
+      {tree.path("helpers/absent"), {envs[0]}, "git lookups cannot run: No such file or directory (os error 2)"},
+      {tree.file("helpers/plain", "not a program"), {envs[0]}, "git lookups cannot run: Permission denied (os error 13)"},
+      {script("reason", "cat >/dev/null; echo 'libgit2 could not start: no memory'; exit 1"), {envs[0]},
+       "libgit2 could not start: no memory"},
+      {script("early", "exit 3"), envs, "the git lookup failed with exit status 3"},
+      {script("killed", "kill -9 $$"), envs, "the git lookup ended by signal 9"},
+      {script("short", "cat >/dev/null; echo 'tracked 1'"), {envs[0], envs[1]},
+       "the git lookup answered with 1 answers for 2 files"},
+      {script("garbled", "cat >/dev/null; echo 'tracked yes'"), {envs[0]},
+       "the git lookup answered with a line it cannot read: tracked yes"},
+  };
+  for (const auto& c : cases) {
+    const auto got = git_status(state, c.paths, c.helper);
+    ASSERT_FALSE(got.has_value()) << c.helper;
+    EXPECT_EQ(got.error(), AppError::io(c.error)) << c.helper;
+  }
+}
+
+}  // namespace
+}  // namespace tessary
