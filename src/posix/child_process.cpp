@@ -68,6 +68,8 @@ std::expected<ChildOutcome, AppError> run_child(const std::string& program, std:
   // dup2 leaves the copies open across exec; the originals close there.
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
+  // Whatever a library here opened without close-on-exec stays here too.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   sigset_t none;
   sigemptyset(&none);
   sigset_t defaults;

@@ -18,8 +18,8 @@ struct ChildOutcome {
 // Runs `program` (a path; no search) with no arguments and this process's
 // environment. Its standard input carries `input`, then ends; its standard
 // output is collected to the end; its standard error is this process's.
-// Nothing else is handed over: descriptors opened close-on-exec stay here,
-// and the child starts with no signal blocked. Returns once it has ended.
+// Nothing else is handed over: every other descriptor stays here, and the
+// child starts with no signal blocked and SIGPIPE at its default. Returns once it has ended.
 // The input is sent in full before any output is read, so the child must
 // read its input to the end before it writes more than a socket buffer
 // holds. A child that stops reading early is not an error: the rest of the
