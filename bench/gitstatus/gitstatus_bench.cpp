@@ -1,4 +1,5 @@
-// git_status through the core, for bench/gitstatus/run.
+// git_status through the core (the guard and a run of the git lookup
+// helper), for bench/gitstatus/run.
 //   tessary_gitstatus_bench time ROOT LIST RUNS
 //       registers ROOT and the files listed in LIST (one absolute path a
 //       line) as a completed scan would, makes one call to warm the caches,
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gitinfo/git_status.h"
+#include "gitstatus/git_status.h"
 #include "wire/json.h"
 
 namespace {
@@ -45,7 +46,7 @@ int time_calls(AppState& state, const std::vector<std::string>& paths, int runs)
   std::vector<double> samples;
   for (int i = 0; i <= runs; ++i) {  // the first call only warms up
     const auto start = Clock::now();
-    const auto statuses = git_status(state, paths);
+    const auto statuses = git_status(state, paths, TESSARY_GIT_LOOKUP);
     if (!statuses) {
       std::fprintf(stderr, "git_status failed: %s\n", json_text(Json(statuses.error())).c_str());
       return 1;
@@ -61,7 +62,7 @@ int time_calls(AppState& state, const std::vector<std::string>& paths, int runs)
 }
 
 int print_states(AppState& state, const std::vector<std::string>& paths) {
-  const auto statuses = git_status(state, paths);
+  const auto statuses = git_status(state, paths, TESSARY_GIT_LOOKUP);
   if (!statuses) {
     std::fprintf(stderr, "git_status failed: %s\n", json_text(Json(statuses.error())).c_str());
     return 1;
