@@ -47,12 +47,26 @@ export const rawEditorTheme = EditorView.theme(
     },
     ".cm-panels": { backgroundColor: "var(--card)", color: "var(--foreground)" },
     ".cm-panels.cm-panels-top": { borderBottom: "1px solid var(--border)" },
-    ".cm-search input, .cm-search button": {
+    // The search panel in the page's own controls: its gradient buttons and
+    // small grey type are the editor's light defaults.
+    ".cm-panel.cm-search": { padding: "6px 8px", fontSize: "0.75rem", lineHeight: "1rem" },
+    ".cm-search .cm-textfield, .cm-search .cm-button": {
       color: "var(--foreground)",
       backgroundColor: "var(--background)",
+      backgroundImage: "none",
       border: "1px solid var(--input)",
       borderRadius: "6px",
+      fontSize: "0.75rem",
+      padding: "3px 8px",
     },
+    ".cm-search .cm-button:hover": { backgroundColor: "var(--accent)" },
+    ".cm-search .cm-textfield:focus": {
+      outline: "2px solid color-mix(in oklab, var(--ring) 50%, transparent)",
+      outlineOffset: "0",
+    },
+    ".cm-panel.cm-search label": { color: "var(--muted-foreground)", fontSize: "0.75rem" },
+    ".cm-search input[type=checkbox]": { accentColor: "var(--primary)", verticalAlign: "middle" },
+    ".cm-search button[name=close]": { color: "var(--muted-foreground)", fontSize: "1rem", padding: "2px 6px" },
     ".cm-searchMatch": { backgroundColor: "color-mix(in oklab, #ffd54f 30%, transparent)" },
     ".cm-searchMatch.cm-searchMatch-selected": { backgroundColor: "color-mix(in oklab, #ffd54f 55%, transparent)" },
   },
