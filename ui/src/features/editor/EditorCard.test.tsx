@@ -111,11 +111,14 @@ describe("save and revert", () => {
       },
     ]);
     expect(page.files.get(PATH)).toBe("# db\nDB_HOST=h\nDB_PASS=hunter2\n");
-    expect(page.toasts.at(-1)).toEqual({
-      kind: "success",
-      title: "File saved",
-      description: "Added: 0, Updated: 1, Removed: 1 (with backup).",
-    });
+    // The toast follows the host's answer, after the click has returned.
+    await waitFor(() =>
+      expect(page.toasts.at(-1)).toEqual({
+        kind: "success",
+        title: "File saved",
+        description: "Added: 0, Updated: 1, Removed: 1 (with backup).",
+      }),
+    );
     expect(screen.getByText("File saved.")).toBeInTheDocument();
     await openTab(page, "Diff");
     expect(screen.getByText("No changes yet.")).toBeInTheDocument();
@@ -135,7 +138,9 @@ describe("save and revert", () => {
     });
     fireEvent.change(screen.getByLabelText("Value of OLD"), { target: { value: "2" } });
     await page.user.click(screen.getByRole("button", { name: "Save" }));
-    expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" });
+    await waitFor(() =>
+      expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" }),
+    );
     expect(screen.getByRole("status")).toHaveTextContent("Save failed");
     await openTab(page, "Diff");
     expect(diffEntries()).toHaveLength(1);
