@@ -10,17 +10,21 @@
 #include "posix/file_io.h"
 #include "wire/git_lookup_text.h"
 
+namespace {
+
+// The reason the lookup cannot run, for the app to pass on.
+int fail(const tessary::AppError& error) {
+  (void)tessary::write_all(STDOUT_FILENO, error.message + "\n");
+  return 1;
+}
+
+}  // namespace
+
 int main() {
   using namespace tessary;
   const auto input = read_all(STDIN_FILENO);
-  if (!input) {
-    (void)write_all(STDOUT_FILENO, input.error().message + "\n");
-    return 1;
-  }
+  if (!input) return fail(input.error());
   const auto verdicts = lookup_git_states(decode_lookup_paths(*input));
-  if (!verdicts) {
-    (void)write_all(STDOUT_FILENO, verdicts.error().message + "\n");
-    return 1;
-  }
+  if (!verdicts) return fail(verdicts.error());
   return write_all(STDOUT_FILENO, encode_verdicts(*verdicts)) ? 0 : 1;
 }
