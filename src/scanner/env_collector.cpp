@@ -70,6 +70,10 @@ std::expected<CollectedEnvFiles, AppError> collect_env_files(const std::string& 
       found.skipped.note(item->failure == WalkFailure::Folder ? item->path : parent_of(item->path));
       continue;
     }
+    if (const ProjectFileSet bit = project_file_bit(item->kind, item->name); bit != 0) {
+      found.project_files[std::string(parent_of(item->path, item->name.size()))] |= bit;
+      continue;  // no project file name is an env file name
+    }
     if (item->kind != EntryKind::RegularFile || !is_env_file_name(item->name)) continue;
 
     const std::string_view folder = parent_of(item->path, item->name.size());

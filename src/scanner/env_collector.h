@@ -10,6 +10,7 @@
 
 #include "scanner/dir_walker.h"
 #include "scanner/grouping.h"
+#include "scanner/project_files.h"
 #include "scanner/skipped_folders.h"
 #include "wire/app_error.h"
 
@@ -21,12 +22,20 @@ struct CollectedEnvFiles {
   // as it stands: the walk starts at a canonical root, never follows a link
   // and never meets "." or "..".
   std::unordered_set<std::string> paths;
+  // Folder -> the project files met in it, for every walked folder holding
+  // any: a project file may come before its folder's first env file, or in
+  // a folder that never gets one, so which folders matter is known only at
+  // the end. A root that is itself an env file leaves its folder unwalked,
+  // so that group lists none.
+  ProjectFileMap project_files;
   SkippedFolders skipped;
 };
 
 // Walks `canonical_root` (ignored folders pruned, links never followed) and
-// collects every regular file with an env file name. `cancel` is tested
-// (acquire) before every item the walk yields.
+// collects every regular file with an env file name, and notes the project
+// files (project_files.h) by the entry types the walk reports, without
+// looking at them. `cancel` is tested (acquire) before every item the walk
+// yields.
 //
 // What cannot be read is passed over, so that one locked folder does not cost
 // the whole tree:

@@ -37,18 +37,20 @@ bool ComponentOrder::operator()(std::string_view a, std::string_view b) const no
   return a.empty() && !b.empty();
 }
 
-std::vector<ProjectGroup> build_groups(FolderMap folders) {
+std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files) {
   std::vector<ProjectGroup> groups;
   groups.reserve(folders.size());
   for (auto& [folder, files] : folders) {
     std::stable_sort(files.begin(), files.end(), [](const EnvFileRef& x, const EnvFileRef& y) {
       return x.file_name < y.file_name;
     });
+    const auto found = project_files.find(folder);
     groups.push_back(ProjectGroup{
         .id = hash_path(folder),
         .name = lossy_utf8(last_component(folder)),
         .root_path = lossy_utf8(folder),
         .env_files = std::move(files),
+        .project_files = project_file_names(found == project_files.end() ? ProjectFileSet{0} : found->second),
     });
   }
   std::stable_sort(groups.begin(), groups.end(),

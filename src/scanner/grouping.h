@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner/project_files.h"
 #include "wire/records.h"
 
 namespace tessary {
@@ -26,7 +27,9 @@ using FolderMap = std::map<std::string, std::vector<EnvFileRef>, ComponentOrder>
 
 // One group per folder: files sorted stably by file name, then the groups
 // sorted stably by name (both in byte order of their texts), so groups with
-// equal names keep the folder order. Cannot fail.
-std::vector<ProjectGroup> build_groups(FolderMap folders);
+// equal names keep the folder order. Each group lists the project files that
+// `project_files` holds for its folder; folders there without env files make
+// no group. Cannot fail.
+std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files);
 
 }  // namespace tessary

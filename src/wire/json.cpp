@@ -48,6 +48,8 @@ void to_json(Json& out, const ProjectGroup& group) {
   out["rootPath"] = group.root_path;
   out["envFiles"] = Json::array();
   for (const auto& file : group.env_files) out["envFiles"].push_back(Json(file));
+  out["projectFiles"] = Json::array();
+  for (const auto& name : group.project_files) out["projectFiles"].push_back(name);
 }
 
 void to_json(Json& out, const ScanResult& result) {

@@ -20,6 +20,7 @@ using Json = nlohmann::ordered_json;
 // when absent.
 void to_json(Json& out, const EnvLine& line);
 void to_json(Json& out, const EnvFileRef& file);
+// `envFiles` and `projectFiles` are arrays, empty when there is nothing to list.
 void to_json(Json& out, const ProjectGroup& group);
 // `groups` and `skipped` are arrays, empty when there is nothing to list;
 // `skippedCount` is always written, 0 when nothing was skipped.

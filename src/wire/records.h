@@ -46,6 +46,10 @@ struct ProjectGroup {
   std::string name;       // last component of the folder, or the whole path
   std::string root_path;  // the folder's path as text
   std::vector<EnvFileRef> env_files;
+  // The well-known project files (package.json, go.mod, ...) found directly
+  // in the folder, by name, in one fixed order; the page picks how to read
+  // the project's env files from them.
+  std::vector<std::string> project_files;
   friend bool operator==(const ProjectGroup&, const ProjectGroup&) = default;
 };
 

@@ -187,6 +187,7 @@ TEST(Dispatcher, ReadAndWriteGoThroughTheGuard) {
 TEST(Dispatcher, ScanAnswersFromItsWorkerAndRunsAfterAnEarlierCancel) {
   TempTree tree;
   const std::string file = tree.file("app/.env", "A=1\n");
+  tree.file("app/go.mod", "module app\n");
   AppState state;
   Dispatcher dispatcher(state);
   EXPECT_EQ(call(dispatcher, R"({"cmd":"cancel_scan"})").json, "null");
@@ -200,6 +201,7 @@ TEST(Dispatcher, ScanAnswersFromItsWorkerAndRunsAfterAnEarlierCancel) {
   const Json result = Json::parse(got[0].json);
   EXPECT_EQ(result["rootPath"], tree.root());
   EXPECT_EQ(result["groups"][0]["envFiles"][0]["absolutePath"], file);
+  EXPECT_EQ(result["groups"][0]["projectFiles"], Json::array({"go.mod"}));
 
   // The scan registered what it found: the file can now be read.
   EXPECT_TRUE(call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}").ok);

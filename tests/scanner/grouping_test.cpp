@@ -52,7 +52,7 @@ TEST(BuildGroups, OrdersGroupsByNameThenFolderOrder) {
   for (const char* folder : {"/r/x y/app", "/r/b/api", "/r/x/app", "/r/a/api", "/r/Backend", "/r", "/r/r"}) {
     folders[folder].push_back(file_in(folder, ".env"));
   }
-  const auto groups = build_groups(std::move(folders));
+  const auto groups = build_groups(std::move(folders), {});
   EXPECT_EQ(names_of(groups), (std::vector<std::string>{"Backend@/r/Backend", "api@/r/a/api", "api@/r/b/api",
                                                         "app@/r/x/app", "app@/r/x y/app", "r@/r", "r@/r/r"}));
   EXPECT_EQ(groups[1].id, hash_path("/r/a/api"));
@@ -72,7 +72,7 @@ TEST(BuildGroups, SortsFilesStablyByNameText) {
   files.push_back(file_in("/r/app", ".env.\xEF\xBF\xBD" "b"));
   files.back().id = "second";
 
-  const auto groups = build_groups(std::move(folders));
+  const auto groups = build_groups(std::move(folders), {});
   ASSERT_EQ(groups.size(), 1u);
   std::vector<std::string> order;
   for (const auto& f : groups[0].env_files) order.push_back(f.file_name + (f.id.size() < 10 ? "#" + f.id : ""));
@@ -85,14 +85,30 @@ TEST(BuildGroups, NamesTheFileSystemRootByItsWholePathAndShowsRawBytesAsText) {
   FolderMap folders;
   folders["/"].push_back(file_in("/", ".env"));
   folders["/r/caf\xFF"].push_back(file_in("/r/caf\xFF", ".env"));
-  const auto groups = build_groups(std::move(folders));
+  const auto groups = build_groups(std::move(folders), {});
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].name, "/");
   EXPECT_EQ(groups[0].root_path, "/");
   EXPECT_EQ(groups[1].name, "caf\xEF\xBF\xBD");
   EXPECT_EQ(groups[1].root_path, "/r/caf\xEF\xBF\xBD");
   EXPECT_EQ(groups[1].id, hash_path("/r/caf\xEF\xBF\xBD"));
-  EXPECT_TRUE(build_groups({}).empty());
+  EXPECT_TRUE(build_groups({}, {}).empty());
+}
+
+TEST(BuildGroups, ListsTheProjectFilesOfEachGroupsOwnFolder) {
+  const auto bit = [](std::string_view name) { return project_file_bit(EntryKind::RegularFile, name); };
+  FolderMap folders;
+  for (const char* folder : {"/r/api", "/r/web", "/r/web/sub"}) folders[folder].push_back(file_in(folder, ".env"));
+  const ProjectFileMap project_files = {
+      {"/r/api", static_cast<ProjectFileSet>(bit("go.mod") | bit("compose.yaml"))},
+      {"/r/web/sub", bit("package.json")},
+      {"/r/tools", bit("setup.py")},  // no env files: no group
+  };
+  const auto groups = build_groups(std::move(folders), project_files);
+  ASSERT_EQ(names_of(groups), (std::vector<std::string>{"api@/r/api", "sub@/r/web/sub", "web@/r/web"}));
+  EXPECT_EQ(groups[0].project_files, (std::vector<std::string>{"go.mod", "compose.yaml"}));
+  EXPECT_EQ(groups[1].project_files, std::vector<std::string>{"package.json"});
+  EXPECT_TRUE(groups[2].project_files.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -69,12 +70,14 @@ TEST_F(ScanEnvFiles, DescribesEachFileAndRegistersRootAndFiles) {
            .name = "api",
            .root_path = api,
            .env_files = {{.id = hash_path(local), .absolute_path = local, .file_name = ".env.local",
-                          .folder_path = api, .size = 5, .modified_at = 1'700'000'000'123}}},
+                          .folder_path = api, .size = 5, .modified_at = 1'700'000'000'123}},
+           .project_files = {}},
           {.id = hash_path(tree.root()),
            .name = root_name,
            .root_path = tree.root(),
            .env_files = {{.id = hash_path(env), .absolute_path = env, .file_name = ".env",
-                          .folder_path = tree.root(), .size = 4, .modified_at = result->groups[1].env_files[0].modified_at}}},
+                          .folder_path = tree.root(), .size = 4, .modified_at = result->groups[1].env_files[0].modified_at}},
+           .project_files = {}},
       },
       .skipped = {},
       .skipped_count = 0};
@@ -165,6 +168,35 @@ TEST_F(ScanEnvFiles, PassesOverLinksAndSpecialFiles) {
   const auto result = scan_env_files(state, tree.root());
   ASSERT_EQ(outcome(result), "ok");
   EXPECT_EQ(outline(*result, tree.root()), std::vector<std::string>{"app @/app: .env.real"});
+}
+
+TEST_F(ScanEnvFiles, ListsTheProjectFilesDirectlyInEachGroupsFolder) {
+  tree.file(".env", "");
+  tree.file("requirements.txt", "");
+  tree.file("app/.env.local", "");
+  tree.file("app/package.json", "{}");
+  tree.file("app/docker-compose.yml", "");
+  make_symlink(tree.path("app/nowhere"), tree.path("app/go.mod"));  // a link counts by its own type,
+  make_symlink(tree.path("app/src"), tree.path("app/Pipfile"));     // dangling or pointing at a folder
+  make_fifo(tree.path("app/compose.yaml"));
+  for (const char* decoy : {"app/Setup.py", "app/Pipfile.lock", "app/package.json.bak"}) tree.file(decoy, "");
+  tree.file("app/src/setup.py", "");  // a subfolder's, and that subfolder is no group
+  // A folder named like a project file is not one, but a group of its own.
+  tree.file("app/pyproject.toml/.env", "");
+  tree.file("app/pyproject.toml/compose.yml", "");
+  tree.file("bare/.env", "");
+  tree.file("tools/setup.py", "");  // no env files, no group
+
+  const auto result = scan_env_files(state, tree.root());
+  ASSERT_EQ(outcome(result), "ok");
+  std::map<std::string, std::vector<std::string>> listed;
+  for (const auto& group : result->groups) listed[group.root_path.substr(tree.root().size())] = group.project_files;
+  EXPECT_EQ(listed, (std::map<std::string, std::vector<std::string>>{
+                        {"", {"requirements.txt"}},
+                        {"/app", {"package.json", "Pipfile", "go.mod", "docker-compose.yml"}},
+                        {"/app/pyproject.toml", {"compose.yml"}},
+                        {"/bare", {}},
+                    }));
 }
 
 TEST_F(ScanEnvFiles, RootThatCannotBeResolvedFailsAndKeepsTheRegistration) {

@@ -28,7 +28,10 @@ TEST(RecordJson, WritesKeysInWireOrder) {
       {Json(ScanResult{"/p", {}, {}, 0}), R"({"rootPath":"/p","groups":[],"skipped":[],"skippedCount":0})"},
       {Json(ScanResult{"/p", {}, {"/p/a", "/p/b"}, 31}),
        R"({"rootPath":"/p","groups":[],"skipped":["/p/a","/p/b"],"skippedCount":31})"},
-      {Json(ProjectGroup{"g", "app", "/p/app", {}}), R"({"id":"g","name":"app","rootPath":"/p/app","envFiles":[]})"},
+      {Json(ProjectGroup{"g", "app", "/p/app", {}, {}}),
+       R"({"id":"g","name":"app","rootPath":"/p/app","envFiles":[],"projectFiles":[]})"},
+      {Json(ProjectGroup{"g", "app", "/p/app", {}, {"package.json", "docker-compose.yaml"}}),
+       R"({"id":"g","name":"app","rootPath":"/p/app","envFiles":[],"projectFiles":["package.json","docker-compose.yaml"]})"},
       {Json(AppError::invalid_root_path()), R"({"type":"InvalidRootPath"})"},
       {Json(AppError::path_not_allowed()), R"({"type":"PathNotAllowed"})"},
       {Json(AppError::scan_canceled()), R"({"type":"ScanCanceled"})"},
@@ -41,11 +44,12 @@ TEST(RecordJson, WritesKeysInWireOrder) {
 }
 
 TEST(RecordJson, ContainersNest) {
-  const ScanResult result{"/p", {ProjectGroup{"g", "app", "/p/app", {sample_file(), sample_file()}}}, {}, 0};
+  const ScanResult result{"/p", {ProjectGroup{"g", "app", "/p/app", {sample_file(), sample_file()}, {"go.mod"}}}, {}, 0};
   const Json json(result);
   ASSERT_EQ(json["groups"].size(), 1u);
   EXPECT_EQ(json["groups"][0]["envFiles"].size(), 2u);
   EXPECT_EQ(json["groups"][0]["envFiles"][1], Json(sample_file()));
+  EXPECT_EQ(json["groups"][0]["projectFiles"], Json::array({"go.mod"}));
 
   const EnvDocument doc{sample_file(), {BlankLine{}, CommentLine{"#"}}, "sha256:" + std::string(64, 'e'), "\r\n"};
   EXPECT_EQ(json_text(Json(doc)), R"({"file":)" + json_text(Json(sample_file())) +
