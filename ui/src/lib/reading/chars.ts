@@ -1,0 +1,72 @@
+// Character classes and small scanning helpers shared by the loader readers.
+// Each loader has its own idea of what a blank is; the names say whose.
+
+/** Go's unicode.IsSpace: what Go code means by white space in general. */
+export function isGoSpace(code: number): boolean {
+  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  if (code < 0x85) return false;
+  return (
+    code === 0x85 ||
+    code === 0xa0 ||
+    code === 0x1680 ||
+    (code >= 0x2000 && code <= 0x200a) ||
+    code === 0x2028 ||
+    code === 0x2029 ||
+    code === 0x202f ||
+    code === 0x205f ||
+    code === 0x3000
+  );
+}
+
+/**
+ * The narrower blank of the two Go readers: space, tab, vertical tab, form
+ * feed, carriage return, U+0085 and U+00A0, but never a line feed.
+ */
+export function isGoBlank(code: number): boolean {
+  return code === 0x20 || code === 0x09 || code === 0x0b || code === 0x0c || code === 0x0d || code === 0x85 || code === 0xa0;
+}
+
+/** Python's str.isspace (and `\s` in its patterns), which also counts U+001C to U+001F. */
+export function isPythonSpace(code: number): boolean {
+  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d) || (code >= 0x1c && code <= 0x1f);
+  return isGoSpace(code);
+}
+
+/** A Python blank that is not a line end (`[^\S\r\n]`). */
+export function isPythonBlank(code: number): boolean {
+  return code !== 0x0a && code !== 0x0d && isPythonSpace(code);
+}
+
+const LETTER_OR_NUMBER = /^[\p{L}\p{N}]$/u;
+
+/** Go's unicode.IsLetter || unicode.IsNumber, for one code point. */
+export function isLetterOrNumber(codePoint: number): boolean {
+  if (codePoint < 0x80) {
+    return (codePoint >= 0x30 && codePoint <= 0x39) || ((codePoint | 0x20) >= 0x61 && (codePoint | 0x20) <= 0x7a);
+  }
+  return LETTER_OR_NUMBER.test(String.fromCodePoint(codePoint));
+}
+
+export const LINE_FEED = 0x0a;
+export const CARRIAGE_RETURN = 0x0d;
+export const BACKSLASH = 0x5c;
+export const HASH = 0x23;
+export const BYTE_ORDER_MARK = 0xfeff;
+
+/** The offset of the line feed that ends the line holding `from`, or the text's length. */
+export function lineEnd(text: string, from: number): number {
+  const at = text.indexOf("\n", from);
+  return at === -1 ? text.length : at;
+}
+
+/** The offset where the line after the one holding `from` starts, or the text's length. */
+export function nextLineStart(text: string, from: number): number {
+  const at = text.indexOf("\n", from);
+  return at === -1 ? text.length : at + 1;
+}
+
+/** Whether a line feed lies in text[from, to). */
+export function hasLineFeed(text: string, from: number, to: number): boolean {
+  const at = text.indexOf("\n", from);
+  return at !== -1 && at < to;
+}
