@@ -1,6 +1,8 @@
 import { describe, expect, test } from "vitest";
 import { addMissingKeys, compareWithExample, exampleFileOf } from "@/lib/exampleFile";
-import { diffLines, parseRawText, serializeLines } from "@/lib/lineModel";
+import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { readLines, valueMap } from "@/lib/reading/reading";
+import { diffValues } from "@/state/selectors";
 import type { EnvLine } from "@/lib/types";
 import { fileRef } from "@/test/fixtures";
 
@@ -39,8 +41,15 @@ describe("compareWithExample", () => {
     ["a duplicated key counts once", "X=1\nX=2\nA=1", "A=\nM=\nM=", ["M"], ["X"]],
     ["comments and unknown lines are not keys", "# A=1\nnot a line", "A=", ["A"], []],
     ["export does not change the key", "export A=1", "A=", [], []],
+    ["keys the loader reads that the line model does not", "A.B=1\nC: 2", "A.B=\nC=\nD-E=", ["D-E"], []],
   ])("%s", (_name, file, example, missing, extra) => {
-    expect(compareWithExample(lines(file), lines(example))).toEqual({ missing, extra });
+    expect(compareWithExample(lines(file), lines(example), "node")).toEqual({ missing, extra });
+  });
+
+  test("each file is read as the project's loader reads it", () => {
+    // Python skips "A: 1"; Node reads it.
+    expect(compareWithExample(lines("A: 1"), lines("A="), "python").missing).toEqual(["A"]);
+    expect(compareWithExample(lines("A: 1"), lines("A="), "node").missing).toEqual([]);
   });
 });
 
@@ -48,19 +57,26 @@ describe("addMissingKeys", () => {
   test("appends after the last variable, in the example's order, with value and export", () => {
     const base = lines("# app\nA=1\n# trailing note\n");
     const example = lines("export C=see docs\nA=x\nB=\nC=last wins\nexport D=4");
-    const next = addMissingKeys(base, example);
+    const next = addMissingKeys(base, example, "node");
     expect(serializeLines(next)).toBe("# app\nA=1\nC=last wins\nB=\nexport D=4\n# trailing note\n");
     // Lines already there stay the same records; the new ones are plain edits.
     expect(next[1]).toBe(base[1]);
-    expect(diffLines(base, next)).toEqual([
+    expect(diffValues(valueMap(readLines(base, "node")), valueMap(readLines(next, "node")))).toEqual([
       { key: "B", change: "added", after: "" },
       { key: "C", change: "added", after: "last wins" },
       { key: "D", change: "added", after: "4" },
     ]);
   });
 
+  test("values are written as the table writes them: quoted where a bare value would read differently", () => {
+    const example = lines('A="p#ss word"\nB="multi\nline"\nC=plain # note');
+    expect(serializeLines(addMissingKeys(lines(""), example, "node"))).toBe(
+      "\nA='p#ss word'\nB=\"multi\nline\"\nC=plain",
+    );
+  });
+
   test("a file without variables gets them at its end; the input is left alone", () => {
     const base = Object.freeze(lines("# nothing yet")) as EnvLine[];
-    expect(serializeLines(addMissingKeys(base, lines("export A=1\nB=2")))).toBe("# nothing yet\nexport A=1\nB=2");
+    expect(serializeLines(addMissingKeys(base, lines("export A=1\nB=2"), "node"))).toBe("# nothing yet\nexport A=1\nB=2");
   });
 });

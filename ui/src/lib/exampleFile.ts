@@ -1,9 +1,10 @@
 // The example file of an env file (the committed template beside it that
 // lists the keys a project expects) and how the open file's keys compare
-// with it. Keys are exact texts, as everywhere in the line model.
+// with it. Both files are read as the project's loader reads them.
 
-import { kvLines, upsertVariable } from "@/lib/lineModel";
-import type { EnvFileRef, EnvLine, KvLine } from "@/lib/types";
+import { keyEntries, readLines, type LoaderId } from "@/lib/reading/reading";
+import { addVariable } from "@/lib/reading/write";
+import type { EnvFileRef, EnvLine } from "@/lib/types";
 
 /** Names an example file goes by, in the order they are looked for. */
 export const EXAMPLE_FILE_NAMES = [".env.example", ".env.sample", ".env.template", ".env.dist"] as const;
@@ -26,9 +27,9 @@ export function exampleFileOf(file: EnvFileRef, files: readonly EnvFileRef[]): E
   return null;
 }
 
-/** The keys of the "kv" lines, each once, in the order they first occur. */
-export function keysInOrder(lines: readonly EnvLine[]): string[] {
-  return [...new Set(kvLines(lines).map((line) => line.key))];
+/** The keys the loader reads from the lines, each once, in the order they first occur. */
+export function keysInOrder(lines: readonly EnvLine[], loader: LoaderId): string[] {
+  return keyEntries(readLines(lines, loader)).map((entry) => entry.key);
 }
 
 export interface KeyComparison {
@@ -38,9 +39,13 @@ export interface KeyComparison {
   extra: string[];
 }
 
-export function compareWithExample(lines: readonly EnvLine[], exampleLines: readonly EnvLine[]): KeyComparison {
-  const own = keysInOrder(lines);
-  const expected = keysInOrder(exampleLines);
+export function compareWithExample(
+  lines: readonly EnvLine[],
+  exampleLines: readonly EnvLine[],
+  loader: LoaderId,
+): KeyComparison {
+  const own = keysInOrder(lines, loader);
+  const expected = keysInOrder(exampleLines, loader);
   const ownSet = new Set(own);
   const expectedSet = new Set(expected);
   return {
@@ -50,23 +55,18 @@ export function compareWithExample(lines: readonly EnvLine[], exampleLines: read
 }
 
 /**
- * `lines` with one new "kv" line per key of the example that they lack,
- * after their last variable, in the example's order. Each carries the
- * example's value and `export` (of the example line whose value counts: the
- * last one of a duplicated key). Built with upsertVariable, so the new lines
- * are ordinary edits without raw text; `lines` is not changed.
+ * `lines` with one new assignment per key of the example that they lack,
+ * after their last variable, in the example's order. Each carries the value
+ * the example's last assignment of the key gives, written as the table
+ * writes values, and its `export`; `lines` is not changed.
  */
-export function addMissingKeys(lines: readonly EnvLine[], exampleLines: readonly EnvLine[]): EnvLine[] {
-  const source = new Map<string, KvLine>();
-  for (const line of kvLines(exampleLines)) source.set(line.key, line);
+export function addMissingKeys(lines: readonly EnvLine[], exampleLines: readonly EnvLine[], loader: LoaderId): EnvLine[] {
+  const example = readLines(exampleLines, loader);
+  const source = new Map(example.variables.map((variable) => [variable.key, variable]));
   let next: EnvLine[] = [...lines];
-  for (const key of compareWithExample(lines, exampleLines).missing) {
+  for (const key of compareWithExample(lines, exampleLines, loader).missing) {
     const from = source.get(key)!;
-    next = upsertVariable(next, key, from.value);
-    // The key was absent, so the one line with it is the one just inserted.
-    if (from.hasExport) {
-      next = next.map((line) => (line.kind === "kv" && line.key === key ? { ...line, hasExport: true } : line));
-    }
+    next = addVariable(next, key, from.value, loader, from.hasExport)?.lines ?? next;
   }
   return next;
 }

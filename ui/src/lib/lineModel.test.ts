@@ -1,26 +1,9 @@
 import { describe, expect, test } from "vitest";
-import {
-  diffLines,
-  duplicateKeys,
-  kvLines,
-  kvMap,
-  parseRawText,
-  parseText,
-  removeVariable,
-  reparseText,
-  serializeLines,
-  upsertVariable,
-} from "@/lib/lineModel";
+import { parseRawText, parseText, reparseText, serializeLines } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 
 const kv = (key: string, value: string, raw?: string | null, hasExport = false): EnvLine =>
   raw === undefined ? { kind: "kv", key, value, hasExport } : { kind: "kv", key, value, hasExport, raw };
-
-// Frozen inputs: any attempt to change them throws in strict-mode modules.
-function frozen(lines: EnvLine[]): EnvLine[] {
-  lines.forEach((line) => Object.freeze(line));
-  return Object.freeze(lines) as EnvLine[];
-}
 
 describe("serializeLines", () => {
   test.each<[string, EnvLine[], string]>([
@@ -108,121 +91,5 @@ describe("reparseText", () => {
     expect(edited.lines.map((line, index) => line === earlier.lines[index])).toEqual([
       true, true, false, true, true, true, true,
     ]);
-  });
-});
-
-describe("kvMap", () => {
-  test("last value wins, first position stays, other kinds ignored", () => {
-    const map = kvMap(parseRawText("A=1\n# c\nB=2\nA=3\njunk"));
-    expect([...map]).toEqual([
-      ["A", "3"],
-      ["B", "2"],
-    ]);
-  });
-});
-
-describe("diffLines", () => {
-  const diff = (base: string, current: string) => diffLines(parseRawText(base), parseRawText(current));
-
-  test.each<[string, string, string, ReturnType<typeof diffLines>]>([
-    ["last value of a duplicate counts", "A=1\nA=2", "A=2", []],
-    ["export prefix is not a change", "A=1", "export A=1", []],
-    ["spacing around = is not a change", "A=1", "  A = 1", []],
-    ["comments, blanks and order are not changes", "# a\nA=1\n\nB=2", "B=2\n# b\nA=1", []],
-    ["a trailing space is", "A=1", "A=1 ", [{ key: "A", change: "updated", before: "1", after: "1 " }]],
-    [
-      "rename is a removal and an addition",
-      "OLD=1",
-      "NEW=1",
-      [
-        { key: "NEW", change: "added", after: "1" },
-        { key: "OLD", change: "removed", before: "1" },
-      ],
-    ],
-  ])("%s", (_name, base, current, changes) => {
-    expect(diff(base, current)).toStrictEqual(changes);
-  });
-
-  test("keys are compared exactly (case matters)", () => {
-    const changes = diff("a=1", "A=1");
-    expect(changes).toHaveLength(2);
-    expect(changes).toContainEqual({ key: "a", change: "removed", before: "1" });
-    expect(changes).toContainEqual({ key: "A", change: "added", after: "1" });
-  });
-
-  test("sorted alphabetically before case, not by code units", () => {
-    const changes = diff("", "b=1\nDATABASE_URL=2\nA=3\napi_key=4\n_x=5");
-    expect(changes.map((change) => change.key)).toEqual(["_x", "A", "api_key", "b", "DATABASE_URL"]);
-  });
-
-  test("the arguments are left alone", () => {
-    const base = frozen(parseRawText("A=1\nB=2"));
-    const current = frozen(parseRawText("A=2\nC=3"));
-    expect(diffLines(base, current)).toHaveLength(3);
-  });
-});
-
-describe("upsertVariable", () => {
-  test("a changed line drops its raw and keeps export", () => {
-    const lines = frozen(parseRawText("export  A = 1"));
-    const next = upsertVariable(lines, "A", "2");
-    expect(next).toStrictEqual([kv("A", "2", undefined, true)]);
-    expect(serializeLines(next)).toBe("export A=2");
-  });
-
-  test("every line of a duplicated key changes; other records pass through by identity", () => {
-    const lines = frozen(parseRawText("A=1\n# c\nB=2\nA=3"));
-    const next = upsertVariable(lines, "A", "9");
-    expect(serializeLines(next)).toBe("A=9\n# c\nB=2\nA=9");
-    expect(next[1]).toBe(lines[1]);
-    expect(next[2]).toBe(lines[2]);
-    expect(next).not.toBe(lines);
-  });
-
-  test.each<[string, string, string]>([
-    ["after the last variable, before trailing lines", "A=1\n", "A=1\nNEW_KEY=value\n"],
-    ["before comments that follow the last variable", "A=1\nB=2\n# tail\n\n", "A=1\nB=2\nNEW_KEY=value\n# tail\n\n"],
-    ["at the end without variables", "# c\n", "# c\n\nNEW_KEY=value"],
-    ["into an empty document", "", "\nNEW_KEY=value"],
-  ])("a new key goes %s", (_name, before, after) => {
-    const lines = frozen(parseRawText(before));
-    const next = upsertVariable(lines, "NEW_KEY", "value");
-    expect(serializeLines(next)).toBe(after);
-    expect(next.filter((line) => lines.includes(line))).toHaveLength(lines.length);
-  });
-
-  test("adding the same key twice adds one line", () => {
-    const once = upsertVariable(parseRawText("A=1"), "NEW_KEY", "value");
-    expect(serializeLines(upsertVariable(once, "NEW_KEY", "value"))).toBe("A=1\nNEW_KEY=value");
-  });
-});
-
-describe("removeVariable", () => {
-  test("drops every line of the key and keeps the rest by identity", () => {
-    const lines = frozen(parseRawText("A=1\n# c\nB=2\nA=3\n"));
-    const next = removeVariable(lines, "A");
-    expect(serializeLines(next)).toBe("# c\nB=2\n");
-    expect(next).toEqual([lines[1], lines[2], lines[4]]);
-    next.forEach((line) => expect(lines).toContain(line));
-  });
-});
-
-describe("kvLines and duplicateKeys", () => {
-  test("kvLines keeps the variable records themselves, in order", () => {
-    const lines = frozen(parseRawText("# c\nA=1\nbad\nB=2"));
-    expect(kvLines(lines)).toEqual([lines[1], lines[3]]);
-    expect(kvLines(lines)[0]).toBe(lines[1]);
-  });
-
-  test.each<[string, string[]]>([
-    ["A,B,A,B,A", ["A", "B"]],
-    ["A,B,B,A", ["B", "A"]],
-    ["A,B,C", []],
-  ])("keys %s", (keys, duplicates) => {
-    const text = keys
-      .split(",")
-      .map((key, index) => `${key}=${index}`)
-      .join("\n# gap\n");
-    expect(duplicateKeys(parseRawText(text))).toEqual(duplicates);
   });
 });

@@ -1,15 +1,10 @@
-// The page's own model of an env file: a list of EnvLine records, turned
-// into text and back, compared, and edited. Every function is pure: the
-// arguments are never changed, and a record that an operation leaves alone
-// is passed through as the very same object (the table finds the row being
-// edited by identity).
+// The page's own model of an env file's text: a list of EnvLine records, one
+// per line, turned into text and back. Every function is pure: the arguments
+// are never changed, and a line that an edit leaves alone is passed through
+// as the very same record. What the lines mean to a program that loads them
+// is the reading's business (lib/reading/).
 
-import type { EnvLine, KvLine } from "@/lib/types";
-
-export type LineChange =
-  | { key: string; change: "added"; after: string }
-  | { key: string; change: "updated"; before: string; after: string }
-  | { key: string; change: "removed"; before: string };
+import type { EnvLine } from "@/lib/types";
 
 // The page's whitespace: tab to carriage return, space, no-break space, the
 // Unicode space separators, the two line/paragraph separators and the
@@ -42,7 +37,8 @@ const WS = WS_RANGES.map(([low, high]) => (low === high ? hex(low) : `${hex(low)
 const KV = new RegExp(`^[${WS}]*(export[${WS}]+)?([A-Za-z_][A-Za-z0-9_]*)[${WS}]*=[${WS}]*(.*)$`);
 const SEPARATOR = /\r?\n/;
 
-function lineText(line: EnvLine): string {
+/** The text of one line as the page holds it (the raw editor's form). */
+export function lineText(line: EnvLine): string {
   switch (line.kind) {
     case "blank":
       return "";
@@ -127,15 +123,6 @@ export function reparseText(text: string, earlier: ParsedText): ParsedText {
   return { text, pieces, lines };
 }
 
-/** Key to value over the "kv" lines: the last value wins, the first position stays. */
-export function kvMap(lines: readonly EnvLine[]): Map<string, string> {
-  const map = new Map<string, string>();
-  for (const line of lines) {
-    if (line.kind === "kv") map.set(line.key, line.value);
-  }
-  return map;
-}
-
 // Locale-aware order of the default locale: letters alphabetically before
 // case ("api_key" before "DATABASE_URL").
 const collator = new Intl.Collator();
@@ -143,105 +130,4 @@ const collator = new Intl.Collator();
 /** The page's order of keys, wherever keys are listed sorted. */
 export function compareKeys(a: string, b: string): number {
   return collator.compare(a, b);
-}
-
-/** Variable changes from `base` to `current`, sorted by key (stable). */
-export function diffLines(base: readonly EnvLine[], current: readonly EnvLine[]): LineChange[] {
-  const before = kvMap(base);
-  const after = kvMap(current);
-  const changes: LineChange[] = [];
-  for (const [key, oldValue] of before) {
-    const newValue = after.get(key);
-    if (newValue === undefined) changes.push({ key, change: "removed", before: oldValue });
-    else if (newValue !== oldValue) changes.push({ key, change: "updated", before: oldValue, after: newValue });
-  }
-  for (const [key, newValue] of after) {
-    if (!before.has(key)) changes.push({ key, change: "added", after: newValue });
-  }
-  return changes.sort((a, b) => compareKeys(a.key, b.key));
-}
-
-/**
- * Sets `key` to `value` on every "kv" line with that key (dropping their raw
- * text, so they are written from their fields); with no such line, inserts
- * one after the last "kv" line, or at the end when there is none.
- */
-export function upsertVariable(lines: readonly EnvLine[], key: string, value: string): EnvLine[] {
-  let replaced = false;
-  const next = lines.map((line): EnvLine => {
-    if (line.kind !== "kv" || line.key !== key) return line;
-    replaced = true;
-    return { kind: "kv", key: line.key, value, hasExport: line.hasExport };
-  });
-  if (replaced) return next;
-  const added: KvLine = { kind: "kv", key, value, hasExport: false };
-  let lastKv = -1;
-  lines.forEach((line, index) => {
-    if (line.kind === "kv") lastKv = index;
-  });
-  if (lastKv < 0) next.push(added);
-  else next.splice(lastKv + 1, 0, added);
-  return next;
-}
-
-/** The lines without any "kv" line of `key`. */
-export function removeVariable(lines: readonly EnvLine[], key: string): EnvLine[] {
-  return lines.filter((line) => line.kind !== "kv" || line.key !== key);
-}
-
-/** The "kv" lines, in order. */
-export function kvLines(lines: readonly EnvLine[]): KvLine[] {
-  return lines.filter((line): line is KvLine => line.kind === "kv");
-}
-
-/** Keys on more than one "kv" line, in the order of their second occurrence. */
-export function duplicateKeys(lines: readonly EnvLine[]): string[] {
-  const seen = new Map<string, number>();
-  const duplicates: string[] = [];
-  for (const line of lines) {
-    if (line.kind !== "kv") continue;
-    const count = (seen.get(line.key) ?? 0) + 1;
-    seen.set(line.key, count);
-    if (count === 2) duplicates.push(line.key);
-  }
-  return duplicates;
-}
-
-// The kv pattern again, with every stretch in a group of its own, so the
-// raw editor can colour each part; it matches exactly the lines KV matches.
-const KV_PARTS = new RegExp(
-  `^([${WS}]*)(export[${WS}]+)?([A-Za-z_][A-Za-z0-9_]*)([${WS}]*)=([${WS}]*)(.*)$`,
-);
-
-/** Where the parts of one "kv" line stand, as offsets into the line (end exclusive). */
-export type KvParts = {
-  kind: "kv";
-  /** The "export " prefix, with its trailing whitespace; absent without one. */
-  exportAt?: readonly [number, number];
-  key: readonly [number, number];
-  equals: number;
-  value: readonly [number, number];
-};
-
-/** One line of text classified as `parseRawText` does, with the parts of a "kv" line located. */
-export type LineSyntax = { kind: "blank" | "comment" | "unknown" } | KvParts;
-
-/** The line's kind by the same rules as `parseRawText`; for a "kv" line, where its parts are. */
-export function lineSyntax(line: string): LineSyntax {
-  const kind = parseLine(line).kind;
-  if (kind !== "kv") return { kind };
-  const match = KV_PARTS.exec(line)!;
-  const [, lead, prefix, key, beforeEquals, afterEquals] = match as unknown as string[];
-  let at = lead!.length;
-  const parts: KvParts = { kind: "kv", key: [0, 0], equals: 0, value: [0, 0] };
-  if (prefix !== undefined) {
-    parts.exportAt = [at, at + prefix.length];
-    at += prefix.length;
-  }
-  parts.key = [at, at + key!.length];
-  at += key!.length + beforeEquals!.length;
-  parts.equals = at;
-  at += 1 + afterEquals!.length;
-  parts.value = [at, line.length];
-  return parts;
 }

@@ -1,4 +1,4 @@
-// The page's two remembered values live in the web view's local storage.
+// The page's remembered values live in the web view's local storage.
 // Access goes through this seam: storage can be missing or refuse access
 // (quota, privacy settings), and losing a preference must never break a
 // gesture, so failures read as "nothing stored" and writes are best effort.
@@ -11,6 +11,8 @@ export interface KeyValueStorage {
 
 export const LAST_ROOT_KEY = "tessary:lastRoot";
 export const LANGUAGE_KEY = "tessary:language";
+/** The loader chosen per project folder: a JSON object from folder path to loader. */
+export const READ_AS_KEY = "tessary:readAs";
 
 function localStorageOrNull(): Storage | null {
   try {

@@ -31,6 +31,11 @@ export interface ProjectGroup {
   name: string;
   rootPath: string;
   envFiles: EnvFileRef[];
+  /**
+   * The project files (package.json, go.mod, ...) that stand in the folder,
+   * as the scan saw them; absent from hosts that do not tell.
+   */
+  projectFiles?: string[];
 }
 
 export interface ScanResult {

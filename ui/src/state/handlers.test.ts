@@ -2,7 +2,8 @@ import { afterEach, describe, expect, test } from "vitest";
 import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
-import { parseRawText, serializeLines, upsertVariable } from "@/lib/lineModel";
+import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { setValue } from "@/lib/reading/write";
 import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
 import type { ScanResult } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";
@@ -303,7 +304,7 @@ describe("applyLines and applyRawText", () => {
 
   test("table edits rebuild the text; raw edits keep it as typed and parse it", () => {
     const { state, handlers } = setup({ state: openState() });
-    handlers.applyLines(upsertVariable(state().document!.lines, "B", "9"));
+    handlers.applyLines(setValue(state().document!.lines, "B", "9", "node")!.lines);
     expect(state().rawText).toBe("A=1\n# c\nB=9\n");
     handlers.applyRawText("A=1\r\nC=3");
     expect(state().rawText).toBe("A=1\r\nC=3");

@@ -10,12 +10,14 @@ import { CommandError, isFileChanged } from "@/lib/client";
 import { contentHash } from "@/lib/contentHash";
 import { exampleFileOf } from "@/lib/exampleFile";
 import type { Translate } from "@/lib/i18n";
-import { diffLines, parseText, reparseText, withLineEnding, type ParsedText } from "@/lib/lineModel";
+import { parseText, reparseText, withLineEnding, type ParsedText } from "@/lib/lineModel";
+import { storeLoaderChoices } from "@/lib/projectLoader";
+import type { LoaderId } from "@/lib/reading/reading";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
-import { isDirty, selectedGroup } from "@/state/selectors";
+import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -50,6 +52,8 @@ export interface Handlers {
   loadCompareFiles(): Promise<void>;
   /** Gives the host the texts of its question when the window closes with edits. */
   offerCloseQuestion(texts: CloseQuestionTexts): void;
+  /** Reads a project folder's files as `loader` does from now on, and remembers the choice. */
+  chooseLoader(folder: string, loader: LoaderId): void;
 }
 
 /** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
@@ -68,9 +72,9 @@ export function failureMessage(failure: unknown, fixedText: string): string {
   return fixedText;
 }
 
-function countChanges(base: readonly EnvLine[], current: readonly EnvLine[]) {
+function countChanges(state: PageState) {
   const counts = { added: 0, updated: 0, removed: 0 };
-  for (const change of diffLines(base, current)) counts[change.change] += 1;
+  for (const change of changeList(state.originalLines, state.document, openLoader(state))) counts[change.change] += 1;
   return counts;
 }
 
@@ -158,11 +162,12 @@ export function createHandlers(deps: HandlerDeps): Handlers {
 
   /** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
   async function save(): Promise<boolean> {
-    const { document, selectedFile, rawText, originalLines, createBackup } = getState();
+    const state = getState();
+    const { document, selectedFile, rawText, createBackup } = state;
     if (!document || !selectedFile) return false;
     const path = selectedFile.absolutePath;
     const savedLines = document.lines;
-    const counts = countChanges(originalLines, savedLines);
+    const counts = countChanges(state);
     let expectedHash: string | undefined = document.contentHash;
     let content: string;
     let writtenHash: string;
@@ -368,8 +373,15 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     storage.removeItem(LAST_ROOT_KEY);
     // Everything about the folder goes back to its start value; the scan's
     // progress, the visible tab and the two switches stay as they are.
-    const { scanState: _scanState, activeTab: _activeTab, maskValues: _mask, createBackup: _backup, ...cleared } =
-      initialState;
+    // The loaders chosen per folder stay too: they are remembered apart from the folder.
+    const {
+      scanState: _scanState,
+      activeTab: _activeTab,
+      maskValues: _mask,
+      createBackup: _backup,
+      readAs: _readAs,
+      ...cleared
+    } = initialState;
     dispatch({ type: "patch", patch: cleared });
     setSettingsOpen(false);
   }
@@ -407,7 +419,13 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     dismissChangeNotice,
     loadCompareFiles,
     offerCloseQuestion,
+    chooseLoader,
   };
+
+  function chooseLoader(folder: string, loader: LoaderId): void {
+    dispatch({ type: "loaderChosen", folder, loader });
+    storeLoaderChoices(storage, getState().readAs);
+  }
 
   function offerCloseQuestion(texts: CloseQuestionTexts): void {
     // Without them the host asks in English: nothing to tell the user.

@@ -1,6 +1,7 @@
 // The page's one state record and the only function that changes it.
 
 import { serializeLines } from "@/lib/lineModel";
+import type { LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, EnvFileRef, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
@@ -54,6 +55,8 @@ export interface PageState {
   example: ExampleRead | null;
   /** Lines of the other files of the group, read when the Compare tab opens; null where unreadable. */
   compareFiles: Record<string, EnvLine[] | null>;
+  /** The loader the user chose to read each project folder's files with, by folder path. */
+  readAs: Record<string, LoaderId>;
 }
 
 export const initialState: PageState = {
@@ -76,6 +79,7 @@ export const initialState: PageState = {
   gitStatus: {},
   example: null,
   compareFiles: {},
+  readAs: {},
 };
 
 export type PageAction =
@@ -90,7 +94,9 @@ export type PageAction =
   | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: string }
   | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
   | { type: "exampleRead"; example: ExampleRead }
-  | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> };
+  | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
+  | { type: "loaderChosen"; folder: string; loader: LoaderId }
+  | { type: "loaderChoicesRestored"; choices: Record<string, LoaderId> };
 
 export const SCANNING_STATUS = "Scanning for .env files...";
 export const SCAN_CANCELED_STATUS = "Scan canceled.";
@@ -168,6 +174,10 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, example: action.example };
     case "compareFilesRead":
       return { ...state, compareFiles: action.files };
+    case "loaderChosen":
+      return { ...state, readAs: { ...state.readAs, [action.folder]: action.loader } };
+    case "loaderChoicesRestored":
+      return { ...state, readAs: action.choices };
     default:
       return state;
   }

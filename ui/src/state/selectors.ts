@@ -3,8 +3,10 @@
 // selector as it is. The others build new lists: they take exactly the
 // fields they read, so a view memoises each on those fields and no others.
 
-import { diffLines, duplicateKeys, kvLines, type LineChange } from "@/lib/lineModel";
-import type { EnvDocument, EnvLine, GitFileStatus, KvLine, ProjectGroup } from "@/lib/types";
+import { compareKeys } from "@/lib/lineModel";
+import { DEFAULT_LOADER, detectLoader } from "@/lib/projectLoader";
+import { keyEntries, readLines, valueMap, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
+import type { EnvDocument, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { ExampleRead, PageState } from "@/state/reducer";
 
 /** The group whose id is `selectedGroupId`, or null. */
@@ -12,22 +14,63 @@ export function selectedGroup(state: PageState): ProjectGroup | null {
   return state.groups.find((group) => group.id === state.selectedGroupId) ?? null;
 }
 
-/** The table's rows: "kv" lines whose key contains the filter, both lower-cased. */
-export function visibleRows(document: EnvDocument | null, searchKey: string): KvLine[] {
+/** The loader a project folder's files are read with: the user's choice, else the one its project files point to. */
+export function loaderOfFolder(state: Pick<PageState, "readAs" | "groups">, folder: string): LoaderId {
+  const chosen = state.readAs[folder];
+  if (chosen) return chosen;
+  const group = state.groups.find((candidate) => candidate.rootPath === folder);
+  return detectLoader(group?.projectFiles)?.loader ?? DEFAULT_LOADER;
+}
+
+/** The loader the open file is read with (the selected group's when no file is open). */
+export function openLoader(state: PageState): LoaderId {
+  const folder = state.selectedFile?.folderPath ?? selectedGroup(state)?.rootPath;
+  return folder === undefined ? DEFAULT_LOADER : loaderOfFolder(state, folder);
+}
+
+/** The table's rows: one per key, whose key contains the filter, both lower-cased. */
+export function visibleRows(document: EnvDocument | null, searchKey: string, loader: LoaderId): KeyEntry[] {
   if (!document) return [];
   const filter = searchKey.toLowerCase();
-  const rows = kvLines(document.lines);
-  return filter === "" ? rows : rows.filter((line) => line.key.toLowerCase().includes(filter));
+  const rows = keyEntries(readLines(document.lines, loader));
+  return filter === "" ? rows : rows.filter((row) => row.key.toLowerCase().includes(filter));
 }
 
-/** Changes from the lines on disk to the edited lines. */
-export function changeList(originalLines: readonly EnvLine[], document: EnvDocument | null): LineChange[] {
-  return document ? diffLines(originalLines, document.lines) : [];
+export type LineChange =
+  | { key: string; change: "added"; after: string }
+  | { key: string; change: "updated"; before: string; after: string }
+  | { key: string; change: "removed"; before: string };
+
+/** Variable changes from `before` to `after` (key to value), sorted by key (stable). */
+export function diffValues(before: ReadonlyMap<string, string>, after: ReadonlyMap<string, string>): LineChange[] {
+  const changes: LineChange[] = [];
+  for (const [key, oldValue] of before) {
+    const newValue = after.get(key);
+    if (newValue === undefined) changes.push({ key, change: "removed", before: oldValue });
+    else if (newValue !== oldValue) changes.push({ key, change: "updated", before: oldValue, after: newValue });
+  }
+  for (const [key, newValue] of after) {
+    if (!before.has(key)) changes.push({ key, change: "added", after: newValue });
+  }
+  return changes.sort((a, b) => compareKeys(a.key, b.key));
 }
 
-/** Keys on more than one line of the open document. */
-export function duplicateList(document: EnvDocument | null): string[] {
-  return document ? duplicateKeys(document.lines) : [];
+/** Changes of the values programs load, from the lines on disk to the edited lines. */
+export function changeList(originalLines: readonly EnvLine[], document: EnvDocument | null, loader: LoaderId): LineChange[] {
+  if (!document) return [];
+  return diffValues(valueMap(readLines(originalLines, loader)), valueMap(readLines(document.lines, loader)));
+}
+
+/** Keys assigned more than once in the open document, in the order of their second assignment. */
+export function duplicateList(document: EnvDocument | null, loader: LoaderId): string[] {
+  if (!document) return [];
+  const seen = new Set<string>();
+  const duplicates = new Set<string>();
+  for (const variable of readLines(document.lines, loader).variables) {
+    if (seen.has(variable.key)) duplicates.add(variable.key);
+    seen.add(variable.key);
+  }
+  return [...duplicates];
 }
 
 /** The example file read for the open file, once its lines are known; null otherwise. */

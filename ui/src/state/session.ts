@@ -8,6 +8,7 @@ import { commandClient, type CommandClient } from "@/lib/client";
 import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/i18n";
 import { hostNotices, type NoticeSource } from "@/lib/notices";
 import { notify as toastNotify, type Notify } from "@/lib/notify";
+import { storedLoaderChoices } from "@/lib/projectLoader";
 import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
@@ -72,13 +73,15 @@ export function createPageSession({
 }
 
 /**
- * Start-up restore: re-apply the stored language and, when a folder is
+ * Start-up restore: re-apply the stored language and the loaders chosen per
+ * project folder and, when a folder is
  * remembered, show it and scan it (without the "Folder selected" toast a pick
  * would raise). Settles once the scan and the first file's read have.
  */
 export function restoreSession({ storage, store, handlers }: PageSession): Promise<void> {
   const language = storedLanguage(storage);
   if (language) applyLanguage(language);
+  store.dispatch({ type: "loaderChoicesRestored", choices: storedLoaderChoices(storage) });
   const root = storage.getItem(LAST_ROOT_KEY);
   if (root === null || root === "") return Promise.resolve();
   store.dispatch({ type: "patch", patch: { rootPath: root } });

@@ -49,6 +49,8 @@ export type PageOptions = {
   pickFolder?: string | null;
   /** git_status's answers by path; files not listed are in no repository. */
   git?: Parameters<typeof fakeGitStatus>[0];
+  /** More entries of local storage, as a page of an earlier run left them. */
+  stored?: Record<string, string>;
 };
 
 export type Page = {
@@ -115,6 +117,7 @@ export function renderPage(options: PageOptions = {}): Page {
   const storage = memoryStorage({
     ...(options.root ? { [LAST_ROOT_KEY]: options.root } : {}),
     ...(options.language ? { [LANGUAGE_KEY]: options.language } : {}),
+    ...options.stored,
   });
   const user = userEvent.setup();
   render(
@@ -133,16 +136,20 @@ export function renderPage(options: PageOptions = {}): Page {
 export async function renderWithFile(
   files: Record<string, string>,
   firstKey: string,
-  options: Pick<PageOptions, "language" | "git" | "groups"> = {},
+  options: Pick<PageOptions, "language" | "git" | "groups" | "stored"> = {},
 ): Promise<Page> {
   const page = renderPage({ files, root: "/p", ...options });
   await screen.findAllByDisplayValue(firstKey);
   return page;
 }
 
-/** The value fields of the table (English names), in row order; masked ones have no textbox role. */
+/**
+ * The value fields of the table (English names), in row order: one-line
+ * inputs (masked ones have no textbox role) and the text areas of values
+ * over several lines.
+ */
 export function valueFields(): HTMLInputElement[] {
-  return [...document.querySelectorAll<HTMLInputElement>('input[aria-label^="Value of "]')];
+  return [...document.querySelectorAll<HTMLInputElement>('input[aria-label^="Value of "], textarea[aria-label^="Value of "]')];
 }
 
 /** The key fields of the table (English names), in row order. */

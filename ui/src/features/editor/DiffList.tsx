@@ -1,18 +1,19 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
-import type { LineChange } from "@/lib/lineModel";
 import { maskValue } from "@/features/editor/mask";
 import { usePageSelector } from "@/state/AppStateProvider";
-import { changeList } from "@/state/selectors";
+import { changeList, isDirty, openLoader, type LineChange } from "@/state/selectors";
 
 /** The diff tab: one entry per variable added, changed or removed since the last read or save. */
 export function DiffTab() {
   const originalLines = usePageSelector((state) => state.originalLines);
   const document = usePageSelector((state) => state.document);
   const maskValues = usePageSelector((state) => state.maskValues);
-  const changes = useMemo(() => changeList(originalLines, document), [originalLines, document]);
-  return <DiffList changes={changes} masked={maskValues} />;
+  const loader = usePageSelector(openLoader);
+  const textChanged = usePageSelector(isDirty);
+  const changes = useMemo(() => changeList(originalLines, document, loader), [originalLines, document, loader]);
+  return <DiffList changes={changes} masked={maskValues} textChanged={textChanged} />;
 }
 
 const BADGES = {
@@ -21,9 +22,18 @@ const BADGES = {
   removed: { variant: "warning", label: "diffRemoved" },
 } as const;
 
-function DiffList({ changes, masked }: { changes: LineChange[]; masked: boolean }) {
+type DiffListProps = {
+  changes: LineChange[];
+  masked: boolean;
+  /** The text differs from the file on disk, whether or not a value does. */
+  textChanged: boolean;
+};
+
+function DiffList({ changes, masked, textChanged }: DiffListProps) {
   const { t } = useTranslation();
-  if (changes.length === 0) return <p className="text-sm text-muted">{t("noChangesYet")}</p>;
+  if (changes.length === 0) {
+    return <p className="text-sm text-muted">{t(textChanged ? "onlyFormattingChanged" : "noChangesYet")}</p>;
+  }
   return (
     <ul className="flex flex-col gap-2 text-sm">
       {changes.map((change, index) => {

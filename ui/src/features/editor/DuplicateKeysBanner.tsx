@@ -1,14 +1,15 @@
 import { useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { usePageSelector } from "@/state/AppStateProvider";
-import { duplicateList } from "@/state/selectors";
+import { duplicateList, openLoader } from "@/state/selectors";
 
-/** Warns, without blocking the save, that some keys occur on more than one line. */
+/** Warns, without blocking the save, that some keys are assigned more than once. */
 export function DuplicateKeysBanner() {
   const { t } = useTranslation();
   // Behind the keystroke that changed the lines: the editor first, then this.
   const document = useDeferredValue(usePageSelector((state) => state.document));
-  const keys = useMemo(() => duplicateList(document), [document]);
+  const loader = usePageSelector(openLoader);
+  const keys = useMemo(() => duplicateList(document, loader), [document, loader]);
   if (keys.length === 0) return null;
   return (
     <div

@@ -101,15 +101,18 @@ describe("save and revert", () => {
     await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
     await page.user.click(screen.getByRole("button", { name: "Save" }));
 
-    expect(page.writes()).toEqual([
-      {
-        cmd: "write_env_file",
-        path: PATH,
-        content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n",
-        options: { createBackup: true },
-        expectedHash: hashOf(ENV),
-      },
-    ]);
+    // The write follows the digest of the text, which the page computes first.
+    await waitFor(() =>
+      expect(page.writes()).toEqual([
+        {
+          cmd: "write_env_file",
+          path: PATH,
+          content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n",
+          options: { createBackup: true },
+          expectedHash: hashOf(ENV),
+        },
+      ]),
+    );
     expect(page.files.get(PATH)).toBe("# db\nDB_HOST=h\nDB_PASS=hunter2\n");
     // The toast follows the host's answer, after the click has returned.
     await waitFor(() =>

@@ -11,6 +11,7 @@ import { CompareTab } from "@/features/health/CompareTab";
 import { ExampleComparison } from "@/features/health/ExampleComparison";
 import { BackupIgnoreNote, TrackedFileBanner } from "@/features/health/GitNotices";
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
+import { ReadAsSelect } from "@/features/reading/ReadAsSelect";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
@@ -38,9 +39,12 @@ export function EditorCard({ table }: { table: ReactNode }) {
       className="rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm"
     >
       <div className="flex flex-wrap items-center justify-between gap-x-4 gap-y-3">
-        <h2 id="variables-heading" className="text-lg font-semibold">
-          {t("variables")}
-        </h2>
+        <div className="flex flex-wrap items-center gap-x-4 gap-y-2">
+          <h2 id="variables-heading" className="text-lg font-semibold">
+            {t("variables")}
+          </h2>
+          <ReadAsSelect />
+        </div>
         <div className="flex flex-wrap items-center gap-2">
           <LabelledSwitch
             label={t("showValues")}

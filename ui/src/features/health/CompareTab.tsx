@@ -2,15 +2,17 @@ import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { cn } from "@/components/ui/cn";
 import { keyMatrix, type CellState } from "@/lib/keyMatrix";
+import { readLines, valueMap } from "@/lib/reading/reading";
 import type { EnvFileRef } from "@/lib/types";
 import { usePageSelector } from "@/state/AppStateProvider";
-import { selectedGroup } from "@/state/selectors";
+import { openLoader, selectedGroup } from "@/state/selectors";
 
 const CELL_TEXT = { set: "compareSet", empty: "compareEmpty", missing: "compareMissing" } as const;
 const NO_FILES: EnvFileRef[] = [];
 
 /**
- * Which keys each env file of the selected project has: a column per file in
+ * Which keys each env file of the selected project has, as the project's
+ * loader reads them: a column per file in
  * list order, a row per key. Values are never shown. The open file's column
  * is its edited lines; the others are the lines read when the tab opened.
  */
@@ -20,10 +22,15 @@ export function CompareTab() {
   const openPath = usePageSelector((state) => state.selectedFile?.absolutePath ?? null);
   const document = usePageSelector((state) => state.document);
   const read = usePageSelector((state) => state.compareFiles);
+  const loader = usePageSelector(openLoader);
   const files = group?.envFiles ?? NO_FILES;
   const columns = useMemo(
-    () => files.map((file) => (file.absolutePath === openPath && document ? document.lines : (read[file.absolutePath] ?? null))),
-    [files, openPath, document, read],
+    () =>
+      files.map((file) => {
+        const lines = file.absolutePath === openPath && document ? document.lines : (read[file.absolutePath] ?? null);
+        return lines ? valueMap(readLines(lines, loader)) : null;
+      }),
+    [files, openPath, document, read, loader],
   );
   const rows = useMemo(() => keyMatrix(columns), [columns]);
   if (!group || files.length === 0) return null;

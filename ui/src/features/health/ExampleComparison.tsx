@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { addMissingKeys, compareWithExample } from "@/lib/exampleFile";
 import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
-import { openExample } from "@/state/selectors";
+import { openExample, openLoader } from "@/state/selectors";
 
 /**
  * How the open file's keys compare with its example file, following the
@@ -16,16 +16,17 @@ export function ExampleComparison() {
   const document = useDeferredValue(usePageSelector((state) => state.document));
   const readState = usePageStateReader();
   const { applyLines } = useHandlers();
+  const loader = usePageSelector(openLoader);
   const comparison = useMemo(
-    () => (example && document ? compareWithExample(document.lines, example.lines) : null),
-    [example, document],
+    () => (example && document ? compareWithExample(document.lines, example.lines, loader) : null),
+    [example, document, loader],
   );
 
   // Reads the newest lines when clicked, like every other edit of the page.
   const addMissing = useCallback(() => {
     const state = readState();
     const current = openExample(state);
-    if (state.document && current) applyLines(addMissingKeys(state.document.lines, current.lines));
+    if (state.document && current) applyLines(addMissingKeys(state.document.lines, current.lines, openLoader(state)));
   }, [readState, applyLines]);
 
   if (!example || !comparison) return null;

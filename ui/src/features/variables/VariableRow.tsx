@@ -1,13 +1,16 @@
-import { memo, useLayoutEffect, useRef, type CSSProperties } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent, type Ref } from "react";
 import { Trash2 } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
+import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
-import type { KvLine } from "@/lib/types";
+import { Textarea } from "@/components/ui/textarea";
+import type { LoaderId } from "@/lib/reading/reading";
+import { othersReadDifferently } from "@/lib/reading/write";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
 
 export type RowActions = {
-  rename: (line: KvLine, text: string) => void;
+  rename: (key: string, text: string) => void;
   setValue: (key: string, value: string) => void;
   remove: (key: string) => void;
   /** The row took the focus it was asked for; the request can go. */
@@ -17,20 +20,54 @@ export type RowActions = {
 /** Asks one row to move focus to its key field; a new record for every ask. */
 export type FocusRequest = { index: number };
 
+/**
+ * The most characters a value field takes: a text field of the web view cuts
+ * longer text at the next keystroke, so a longer value is shown read-only
+ * rather than edited there.
+ */
+export const FIELD_LIMIT = 524_288;
+
 type VariableRowProps = {
-  line: KvLine;
+  /** The variable's key, and the value the project's loader reads for it (its last assignment). */
+  name: string;
+  value: string;
+  /** The text of the lines of that last assignment, as the file has them. */
+  written: string;
+  loader: LoaderId;
   masked: boolean;
   actions: RowActions;
   /** Set only on the row asked to take the focus. */
   focusRequest?: FocusRequest | null;
   style?: CSSProperties;
+  /** For a list that measures its rows: the row's place and the measuring ref. */
+  index?: number;
+  measureRef?: Ref<HTMLDivElement>;
 };
 
 export const ROW_HEIGHT = 36;
 export const ROW_GAP = 8;
+const LINE_HEIGHT = 20;
 
-/** One `kv` line: key field, value field (hidden while masked), remove button. */
-export const VariableRow = memo(function VariableRow({ line, masked, actions, focusRequest, style }: VariableRowProps) {
+/** The height a row takes before it is measured: a multi-line value shows every line. */
+export function estimatedRowHeight(value: string): number {
+  let lines = 1;
+  for (let at = value.indexOf("\n"); at !== -1; at = value.indexOf("\n", at + 1)) lines++;
+  return lines === 1 ? ROW_HEIGHT : lines * LINE_HEIGHT + 18;
+}
+
+/** One variable: key field, value field (hidden while masked), remove button, and a note when needed. */
+export const VariableRow = memo(function VariableRow({
+  name,
+  value,
+  written,
+  loader,
+  masked,
+  actions,
+  focusRequest,
+  style,
+  index,
+  measureRef,
+}: VariableRowProps) {
   const { t } = useTranslation();
   const keyInput = useRef<HTMLInputElement>(null);
   const caretAfterRename = useRef<number | null>(null);
@@ -44,7 +81,7 @@ export const VariableRow = memo(function VariableRow({ line, masked, actions, fo
     if (input && caret !== null && input.ownerDocument.activeElement === input) {
       input.setSelectionRange(caret, caret);
     }
-  }, [line.key]);
+  }, [name]);
 
   // Asked once: the request is dropped as soon as it is served, so a row that
   // a long list draws anew while scrolling does not take the focus again.
@@ -54,38 +91,103 @@ export const VariableRow = memo(function VariableRow({ line, masked, actions, fo
     actions.focused();
   }, [focusRequest, actions]);
 
-  const removeLabel = t("removeLabel", { key: line.key });
+  const differs = useMemo(() => othersReadDifferently(written, name, loader), [written, name, loader]);
+  const tooLong = value.length > FIELD_LIMIT;
+  const removeLabel = t("removeLabel", { key: name });
   return (
-    <div className="grid grid-cols-[1fr_2fr_auto] items-center gap-3" style={style}>
-      <Input
-        ref={keyInput}
-        aria-label={t("keyLabel")}
-        value={line.key}
-        spellCheck={false}
-        autoComplete="off"
-        onChange={(event) => {
-          const { value, selectionStart } = event.target;
-          caretAfterRename.current = caretAfterNormalize(value, selectionStart ?? value.length);
-          actions.rename(line, value);
-        }}
-      />
-      <Input
-        aria-label={t("valueLabel", { key: line.key })}
-        type={masked ? "password" : "text"}
-        value={line.value}
-        spellCheck={false}
-        autoComplete="off"
-        onChange={(event) => actions.setValue(line.key, event.target.value)}
-      />
-      <Button
-        variant="ghost"
-        size="icon"
-        aria-label={removeLabel}
-        title={removeLabel}
-        onClick={() => actions.remove(line.key)}
-      >
-        <Trash2 aria-hidden="true" />
-      </Button>
+    <div className="flex flex-col gap-1" style={style} data-index={index} ref={measureRef}>
+      <div className="grid grid-cols-[1fr_2fr_auto] items-start gap-3">
+        <Input
+          ref={keyInput}
+          aria-label={t("keyLabel")}
+          value={name}
+          spellCheck={false}
+          autoComplete="off"
+          onChange={(event) => {
+            const { value: typed, selectionStart } = event.target;
+            caretAfterRename.current = caretAfterNormalize(typed, selectionStart ?? typed.length);
+            actions.rename(name, typed);
+          }}
+        />
+        <ValueField
+          label={t("valueLabel", { key: name })}
+          value={value}
+          masked={masked}
+          readOnly={tooLong}
+          onChange={(next) => actions.setValue(name, next)}
+        />
+        <Button
+          variant="ghost"
+          size="icon"
+          aria-label={removeLabel}
+          title={removeLabel}
+          onClick={() => actions.remove(name)}
+        >
+          <Trash2 aria-hidden="true" />
+        </Button>
+      </div>
+      {(tooLong || differs) && (
+        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-warning">
+          <p className="col-start-2">
+            {tooLong && t("valueTooLong")} {differs && t("otherLoadersDiffer")}
+          </p>
+        </div>
+      )}
     </div>
   );
 });
+
+type ValueFieldProps = {
+  label: string;
+  value: string;
+  masked: boolean;
+  readOnly: boolean;
+  onChange: (value: string) => void;
+};
+
+/**
+ * A one-line field for a one-line value, a field of as many lines as the
+ * value has otherwise. Shift+Enter puts a line feed where the caret is (a
+ * one-line value then becomes a multi-line one, and the caret follows it).
+ */
+function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProps) {
+  const field = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const caret = useRef<number | null>(null);
+  const multiline = value.includes("\n");
+
+  useLayoutEffect(() => {
+    const at = caret.current;
+    caret.current = null;
+    if (at === null || !field.current) return;
+    field.current.focus();
+    field.current.setSelectionRange(at, at);
+  }, [value, multiline]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+    if (event.key !== "Enter" || !event.shiftKey || readOnly) return;
+    event.preventDefault();
+    const { selectionStart, selectionEnd } = event.currentTarget;
+    const start = selectionStart ?? value.length;
+    caret.current = start + 1;
+    onChange(`${value.slice(0, start)}\n${value.slice(selectionEnd ?? start)}`);
+  };
+  const common = {
+    ref: field,
+    "aria-label": label,
+    value,
+    readOnly,
+    spellCheck: false,
+    autoComplete: "off",
+    onKeyDown,
+    onChange: (event: { target: { value: string } }) => onChange(event.target.value),
+  };
+  if (!multiline) return <Input {...common} type={masked ? "password" : "text"} />;
+  return (
+    <Textarea
+      {...common}
+      rows={value.split("\n").length}
+      data-masked={masked || undefined}
+      className={cn("min-h-0 resize-none py-2 leading-5", masked && "[-webkit-text-security:disc]")}
+    />
+  );
+}

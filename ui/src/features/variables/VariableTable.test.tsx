@@ -1,15 +1,15 @@
 import { describe, expect, test, vi } from "vitest";
-import { fireEvent, waitFor } from "@testing-library/react";
+import { fireEvent } from "@testing-library/react";
 import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/test/pageHarness";
 import { rawEditorText } from "@/test/rawEditor";
 
 const ENV = "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\n# tail\n";
 
 describe("rows", () => {
-  test("one row per kv line in file order, values masked, duplicates flagged above the tabs", async () => {
+  test("one row per key in file order, values masked, duplicates flagged above the tabs", async () => {
     await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST"]);
-    expect(valueFields().map((field) => field.type)).toEqual(["password", "password", "password", "password"]);
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL"]);
+    expect(valueFields().map((field) => field.type)).toEqual(["password", "password", "password"]);
     // The banner follows the lines a moment behind the table.
     expect(await screen.findByText("Duplicate keys detected: DB_HOST")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Remove mongodb_url" })).toHaveAttribute("title", "Remove mongodb_url");
@@ -18,32 +18,32 @@ describe("rows", () => {
   test("the filter matches keys case-insensitively and survives edits", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     await user.type(screen.getByRole("searchbox", { name: "Search by key" }), "db");
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "DB_HOST"]);
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url"]);
     // A rename that leaves the filter drops the row at once.
     fireEvent.change(keyFields()[1]!, { target: { value: "mongo" } });
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_HOST"]);
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST"]);
   });
 
-  test("Show values turns the value fields into plain text fields", async () => {
+  test("Show values turns the value fields into plain text fields showing the values loaders use", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     await user.click(screen.getByRole("switch", { name: "Show values" }));
-    expect(valueFields().map((field) => field.value)).toEqual(["localhost", "mongo://x", "x", "remote"]);
+    // DB_HOST is set twice: the last one counts.
+    expect(valueFields().map((field) => field.value)).toEqual(["remote", "mongo://x", "x"]);
     expect(valueFields().every((field) => field.type === "text")).toBe(true);
   });
 });
 
 describe("edits", () => {
-  test("typing in a key field upper-cases it and turns spaces into underscores; that row only", async () => {
+  test("typing in a key field upper-cases it and turns spaces into underscores, on every line of the key", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
-    const last = keyFields()[3]!;
-    await user.tripleClick(last);
-    await user.keyboard("db host");
-    expect(last).toHaveValue("DB_HOST");
-    await user.type(last, " 2");
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST_2"]);
-    await waitFor(() => expect(screen.queryByText(/Duplicate keys detected/)).toBeNull());
+    const api = keyFields()[2]!;
+    await user.tripleClick(api);
+    await user.keyboard("api url");
+    expect(api).toHaveValue("API_URL");
+    await user.type(keyFields()[0]!, " 2");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST_2", "mongodb_url", "API_URL"]);
     await expect(rawTextAfterTab(user)).resolves.toBe(
-      "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST_2=remote\n# tail\n",
+      "# settings\nDB_HOST_2=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST_2=remote\n# tail\n",
     );
   });
 
@@ -69,13 +69,13 @@ describe("edits", () => {
 
   test("a value edit sets every line of that key; remove drops them all", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
-    fireEvent.change(screen.getAllByLabelText("Value of DB_HOST")[0]!, { target: { value: "db.example" } });
+    fireEvent.change(screen.getByLabelText("Value of DB_HOST"), { target: { value: "db.example" } });
     fireEvent.change(screen.getByLabelText("Value of API_URL"), { target: { value: "https://y" } });
     expect(await rawTextAfterTab(user)).toBe(
-      "# settings\nDB_HOST=db.example\nmongodb_url=mongo://x\nexport API_URL=https://y\nDB_HOST=db.example\n# tail\n",
+      "# settings\nDB_HOST=db.example\nmongodb_url=mongo://x\nexport API_URL = https://y\nDB_HOST=db.example\n# tail\n",
     );
     await user.click(screen.getByRole("tab", { name: "Table" }));
-    await user.click(screen.getAllByRole("button", { name: "Remove DB_HOST" })[0]!);
+    await user.click(screen.getByRole("button", { name: "Remove DB_HOST" }));
     expect(keyFields().map((field) => field.value)).toEqual(["mongodb_url", "API_URL"]);
   });
 
@@ -83,12 +83,12 @@ describe("edits", () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     const add = screen.getByRole("button", { name: "Add variable" });
     await user.click(add);
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "DB_HOST", "NEW_KEY"]);
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "mongodb_url", "API_URL", "NEW_KEY"]);
     // What the user types into the new row survives the next click.
     await user.type(screen.getByLabelText("Value of NEW_KEY"), "{Control>}a{/Control}typed");
     await user.click(add);
-    expect(document.activeElement).toBe(keyFields()[4]);
-    expect(keyFields()).toHaveLength(5);
+    expect(document.activeElement).toBe(keyFields()[3]);
+    expect(keyFields()).toHaveLength(4);
     expect(await rawTextAfterTab(user)).toBe(
       "# settings\nDB_HOST=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST=remote\nNEW_KEY=typed\n# tail\n",
     );

@@ -5,18 +5,18 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useScrollParent } from "@/components/ui/scroll-area";
-import { removeVariable, upsertVariable } from "@/lib/lineModel";
-import type { KvLine } from "@/lib/types";
-import { normalizeKey, renameLine } from "@/features/variables/renameKey";
+import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
+import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
+import { normalizeKey } from "@/features/variables/renameKey";
 import {
+  estimatedRowHeight,
   ROW_GAP,
-  ROW_HEIGHT,
   VariableRow,
   type FocusRequest,
   type RowActions,
 } from "@/features/variables/VariableRow";
 import { useHandlers, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
-import { visibleRows } from "@/state/selectors";
+import { openLoader, visibleRows } from "@/state/selectors";
 
 // Up to this many rows everything is drawn; beyond it only the rows in view
 // (plus a margin) exist, so typing stays quick in very long files.
@@ -29,16 +29,18 @@ export const FILE_SHOWN_MARK = "tessary-page:file-shown";
 export const NEW_KEY = "NEW_KEY";
 export const NEW_VALUE = "value";
 
-/** The table tab: search and "Add variable" above one row per visible `kv` line. */
+/** The table tab: search and "Add variable" above one row per visible key, showing what the project's loader reads. */
 export function VariableTable() {
   const { t } = useTranslation();
   const document = usePageSelector((state) => state.document);
   const searchKey = usePageSelector((state) => state.searchKey);
   const maskValues = usePageSelector((state) => state.maskValues);
+  const loader = usePageSelector(openLoader);
   const readState = usePageStateReader();
   const dispatch = usePageDispatch();
   const { applyLines } = useHandlers();
-  const rows = useMemo(() => visibleRows(document, searchKey), [document, searchKey]);
+  const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
+  const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
   const [focusRequest, setFocusRequest] = useState<FocusRequest | null>(null);
 
   const shownPath = document?.file.absolutePath;
@@ -48,21 +50,35 @@ export function VariableTable() {
     globalThis.performance?.mark?.(FILE_SHOWN_MARK);
   }, [shownPath]);
 
-  // Row callbacks read the newest lines when they run, so they keep one
-  // identity and the memoised rows that did not change are not drawn again.
+  // Row callbacks read the newest lines and loader when they run, so they
+  // keep one identity and the memoised rows that did not change are not
+  // drawn again.
   const actions = useMemo<RowActions>(() => {
-    const currentLines = () => readState().document?.lines ?? [];
+    const current = () => {
+      const state = readState();
+      return { lines: state.document?.lines ?? [], loader: openLoader(state) };
+    };
+    const status = (statusMessage: string) => dispatch({ type: "patch", patch: { statusMessage } });
     return {
-      rename: (line, text) => {
-        const key = normalizeKey(text);
-        if (key === null) {
-          dispatch({ type: "patch", patch: { statusMessage: t("keyCannotBeEmpty") } });
+      rename: (key, text) => {
+        const newKey = normalizeKey(text);
+        if (newKey === null) {
+          status(t("keyCannotBeEmpty"));
           return;
         }
-        applyLines(renameLine(currentLines(), line, key));
+        const { lines, loader: reader } = current();
+        applyLines(renameKey(lines, key, newKey, reader));
       },
-      setValue: (key, value) => applyLines(upsertVariable(currentLines(), key, value)),
-      remove: (key) => applyLines(removeVariable(currentLines(), key)),
+      setValue: (key, value) => {
+        const { lines, loader: reader } = current();
+        const written = setValue(lines, key, value, reader);
+        if (written) applyLines(written.lines);
+        else status(t("valueNotWritten", { loader: loaderLabel(reader) }));
+      },
+      remove: (key) => {
+        const { lines, loader: reader } = current();
+        applyLines(removeKey(lines, key, reader));
+      },
       focused: () => setFocusRequest(null),
     };
   }, [readState, applyLines, dispatch, t]);
@@ -70,17 +86,20 @@ export function VariableTable() {
   // A second click must not reset what the user typed into the row the first
   // one added: with NEW_KEY present it only takes the user to that row (when
   // the filter shows it) and changes nothing.
-  const addVariable = useCallback(() => {
-    const lines = readState().document?.lines ?? [];
-    if (!lines.some((line) => line.kind === "kv" && line.key === NEW_KEY)) {
-      applyLines(upsertVariable(lines, NEW_KEY, NEW_VALUE));
+  const addNewVariable = useCallback(() => {
+    const state = readState();
+    const lines = state.document?.lines ?? [];
+    const reader = openLoader(state);
+    if (!readLines(lines, reader).variables.some((variable) => variable.key === NEW_KEY)) {
+      const added = addVariable(lines, NEW_KEY, NEW_VALUE, reader);
+      if (added) applyLines(added.lines);
       return;
     }
-    const index = rows.findIndex((line) => line.key === NEW_KEY);
+    const index = rows.findIndex((row) => row.key === NEW_KEY);
     if (index >= 0) setFocusRequest({ index });
   }, [readState, applyLines, rows]);
 
-  const list = { rows, masked: maskValues, actions, focusRequest };
+  const list = { rows, reading, loader, masked: maskValues, actions, focusRequest };
   return (
     <div>
       <div className="flex items-center justify-between gap-3">
@@ -93,7 +112,7 @@ export function VariableTable() {
           className="max-w-sm"
           onChange={(event) => dispatch({ type: "patch", patch: { searchKey: event.target.value } })}
         />
-        <Button variant="outline" disabled={document === null} onClick={addVariable}>
+        <Button variant="outline" disabled={document === null} onClick={addNewVariable}>
           <Plus aria-hidden="true" />
           {t("addVariable")}
         </Button>
@@ -103,15 +122,29 @@ export function VariableTable() {
   );
 }
 
-type RowsProps = { rows: KvLine[]; masked: boolean; actions: RowActions; focusRequest: FocusRequest | null };
+type RowsProps = {
+  rows: KeyEntry[];
+  reading: FileReading | null;
+  loader: LoaderId;
+  masked: boolean;
+  actions: RowActions;
+  focusRequest: FocusRequest | null;
+};
 
-function AllRows({ rows, masked, actions, focusRequest }: RowsProps) {
+/** The props of the row showing `entry`: what is read, and the lines it is read from. */
+function rowProps(entry: KeyEntry, reading: FileReading | null) {
+  const last = reading?.variables[entry.occurrences[entry.occurrences.length - 1]!];
+  return { name: entry.key, value: entry.value, written: reading && last ? variableText(reading, last) : "" };
+}
+
+function AllRows({ rows, reading, loader, masked, actions, focusRequest }: RowsProps) {
   return (
     <div className="mt-3 flex flex-col gap-2">
-      {rows.map((line, index) => (
+      {rows.map((entry, index) => (
         <VariableRow
           key={index}
-          line={line}
+          {...rowProps(entry, reading)}
+          loader={loader}
           masked={masked}
           actions={actions}
           focusRequest={focusRequest?.index === index ? focusRequest : null}
@@ -122,7 +155,7 @@ function AllRows({ rows, masked, actions, focusRequest }: RowsProps) {
 }
 
 /** Draws only the rows inside the main area's viewport, at their full-list positions. */
-function WindowedRows({ rows, masked, actions, focusRequest }: RowsProps) {
+function WindowedRows({ rows, reading, loader, masked, actions, focusRequest }: RowsProps) {
   const scrollParent = useScrollParent();
   const list = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
@@ -147,7 +180,9 @@ function WindowedRows({ rows, masked, actions, focusRequest }: RowsProps) {
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollParent,
-    estimateSize: () => ROW_HEIGHT,
+    // Rows grow with a multi-line value or a note under the value; each is
+    // measured once drawn.
+    estimateSize: (index) => estimatedRowHeight(rows[index]!.value),
     gap: ROW_GAP,
     overscan: 8,
     scrollMargin: offset,
@@ -163,16 +198,18 @@ function WindowedRows({ rows, masked, actions, focusRequest }: RowsProps) {
       {virtualizer.getVirtualItems().map((item) => (
         <VariableRow
           key={item.index}
-          line={rows[item.index]!}
+          {...rowProps(rows[item.index]!, reading)}
+          loader={loader}
           masked={masked}
           actions={actions}
           focusRequest={focusRequest?.index === item.index ? focusRequest : null}
+          index={item.index}
+          measureRef={virtualizer.measureElement}
           style={{
             position: "absolute",
             top: 0,
             left: 0,
             width: "100%",
-            height: ROW_HEIGHT,
             transform: `translateY(${item.start - offset}px)`,
           }}
         />

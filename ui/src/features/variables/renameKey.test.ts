@@ -1,6 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { EnvLine, KvLine } from "@/lib/types";
-import { caretAfterNormalize, normalizeKey, renameLine } from "@/features/variables/renameKey";
+import { caretAfterNormalize, normalizeKey } from "@/features/variables/renameKey";
 
 describe("normalizeKey", () => {
   test.each([
@@ -13,18 +12,6 @@ describe("normalizeKey", () => {
   ])("%j becomes %j", (typed, key) => expect(normalizeKey(typed)).toBe(key));
 
   test.each(["", " ", "\t \u00a0"])("%j is refused", (typed) => expect(normalizeKey(typed)).toBeNull());
-});
-
-test("renameLine replaces only the target record and drops its raw text", () => {
-  const first: KvLine = { kind: "kv", key: "A", value: "1", hasExport: true, raw: "export A=1" };
-  const second: KvLine = { kind: "kv", key: "A", value: "2", hasExport: false, raw: "A=2" };
-  const comment: EnvLine = { kind: "comment", raw: "# c" };
-  const lines = [first, comment, second];
-  const renamed = renameLine(lines, second, "B");
-  expect(renamed).toEqual([first, comment, { kind: "kv", key: "B", value: "2", hasExport: false }]);
-  expect(renamed[0]).toBe(first);
-  expect(renamed[1]).toBe(comment);
-  expect(lines[2]).toBe(second);
 });
 
 test.each([

@@ -114,4 +114,11 @@ export const de: TranslationTable = {
   notIgnoredByGit: "Von git nicht ignoriert",
   trackedFileBanner: "Diese Datei wird von git verfolgt, daher stehen ihre Werte in der Historie des Repositorys.",
   backupNotIgnored: "git ignoriert Backups dieser Datei nicht.",
+  // Reading values as the project's loader does.
+  readAs: "Lesen als",
+  detectedFrom: "Erkannt an {{file}}",
+  otherLoadersDiffer: "Andere Loader wurden diesen Wert anders lesen.",
+  valueTooLong: "Zu lang zum Bearbeiten hier; nutze den Tab Roh.",
+  onlyFormattingChanged: "Keine Variable geandert; nur die Schreibweise der Datei.",
+  valueNotWritten: "{{loader}} kann diesen Wert nicht genau so zurucklesen, daher wurde er nicht geschrieben.",
 };

@@ -118,6 +118,13 @@ export const en = {
   notIgnoredByGit: "Not ignored by git",
   trackedFileBanner: "This file is tracked by git, so its values are in the repository history.",
   backupNotIgnored: "Backups of this file would not be ignored by git.",
+  // Reading values as the project's loader does.
+  readAs: "Read as",
+  detectedFrom: "Detected from {{file}}",
+  otherLoadersDiffer: "Other loaders would read this value differently.",
+  valueTooLong: "Too long to edit here; use the Raw tab.",
+  onlyFormattingChanged: "No variable changed; only how the file is written.",
+  valueNotWritten: "{{loader}} cannot read this value back exactly, so it was not written.",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

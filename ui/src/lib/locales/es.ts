@@ -114,4 +114,11 @@ export const es: TranslationTable = {
   notIgnoredByGit: "No ignorado por git",
   trackedFileBanner: "Este archivo esta rastreado por git, asi que sus valores estan en el historial del repositorio.",
   backupNotIgnored: "git no ignoraria los respaldos de este archivo.",
+  // Reading values as the project's loader does.
+  readAs: "Leer como",
+  detectedFrom: "Detectado por {{file}}",
+  otherLoadersDiffer: "Otros cargadores leerian este valor de otra forma.",
+  valueTooLong: "Demasiado largo para editarlo aqui; usa la pestana Crudo.",
+  onlyFormattingChanged: "Ninguna variable cambio; solo la forma en que esta escrito el archivo.",
+  valueNotWritten: "{{loader}} no puede leer este valor tal cual, asi que no se escribio.",
 };

@@ -115,4 +115,11 @@ export const ja: TranslationTable = {
   notIgnoredByGit: "git で無視されていません",
   trackedFileBanner: "このファイルは git で追跡されているため、値がリポジトリの履歴に残っています。",
   backupNotIgnored: "このファイルのバックアップは git で無視されません。",
+  // Reading values as the project's loader does.
+  readAs: "読み込み方式",
+  detectedFrom: "{{file}} から検出",
+  otherLoadersDiffer: "他のローダーはこの値を別の値として読み込みます。",
+  valueTooLong: "長すぎるためここでは編集できません。Raw タブを使ってください。",
+  onlyFormattingChanged: "変数は変わっていません。ファイルの書き方だけが変わりました。",
+  valueNotWritten: "{{loader}} はこの値をそのまま読み戻せないため、書き込みませんでした。",
 };

@@ -114,4 +114,11 @@ export const ptBR: TranslationTable = {
   notIgnoredByGit: "Nao ignorado pelo git",
   trackedFileBanner: "Este arquivo e rastreado pelo git, entao seus valores estao no historico do repositorio.",
   backupNotIgnored: "Os backups deste arquivo nao seriam ignorados pelo git.",
+  // Reading values as the project's loader does.
+  readAs: "Ler como",
+  detectedFrom: "Detectado por {{file}}",
+  otherLoadersDiffer: "Outros carregadores leriam este valor de outra forma.",
+  valueTooLong: "Longo demais para editar aqui; use a aba Bruto.",
+  onlyFormattingChanged: "Nenhuma variavel mudou; so a forma como o arquivo esta escrito.",
+  valueNotWritten: "{{loader}} nao consegue ler este valor de volta exatamente, entao ele nao foi gravado.",
 };

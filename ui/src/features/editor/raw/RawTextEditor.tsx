@@ -1,9 +1,10 @@
 // The raw tab's editor, a chunk of its own: loaded when the tab first opens
 // (or ahead of that when the page is idle), so the first page stays small.
 //
-// It draws only the lines in view, numbers them, colours each line's parts by
-// the line model's rules, underlines unrecognised lines, hides values while
-// "Show values" is off (except on the cursor's line), and offers search and
+// It draws only the lines in view, numbers them, colours each line's parts as
+// the project's loader reads them, underlines lines it does not read, hides
+// values while "Show values" is off (except the variable under the cursor of
+// the focused editor), and offers search and
 // replace (Ctrl+F) and undo/redo (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
 //
 // Keyboard: Tab leaves the editor like any other field, so focus is never
@@ -31,10 +32,12 @@ import {
   type DecorationSet,
   type ViewUpdate,
 } from "@codemirror/view";
-import { buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
+import { buildRawDecorations, readingLoader, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
+import type { LoaderId } from "@/lib/reading/reading";
 import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { openLoader } from "@/state/selectors";
 
 // Marks the transactions that copy in a text changed elsewhere (a table edit,
 // a reload): those are not the user's edits and are not handed back.
@@ -44,17 +47,18 @@ const decorations = ViewPlugin.fromClass(
   class {
     decorations: DecorationSet;
     constructor(view: EditorView) {
-      this.decorations = buildRawDecorations(view.state, view.visibleRanges);
+      this.decorations = buildRawDecorations(view.state, view.hasFocus, view.visibleRanges);
     }
     update(update: ViewUpdate) {
       const { startState, state } = update;
       const settingsChanged =
         startState.facet(valuesHidden) !== state.facet(valuesHidden) ||
-        startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle);
-      // Only a hidden value's visibility follows the cursor.
-      const cursorMoved = update.selectionSet && state.facet(valuesHidden);
+        startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle) ||
+        startState.facet(readingLoader) !== state.facet(readingLoader);
+      // Only a hidden value's visibility follows the cursor and the focus.
+      const cursorMoved = (update.selectionSet || update.focusChanged) && state.facet(valuesHidden);
       if (update.docChanged || update.viewportChanged || settingsChanged || cursorMoved) {
-        this.decorations = buildRawDecorations(state, update.view.visibleRanges);
+        this.decorations = buildRawDecorations(state, update.view.hasFocus, update.view.visibleRanges);
       }
     }
   },
@@ -107,15 +111,17 @@ export function rawEditorExtensions(onEdit: (text: string) => void, settings: Ex
   ];
 }
 
-/** The settings that follow the page: hidden values, the language's texts. */
+/** The settings that follow the page: hidden values, the project's loader, the language's texts. */
 export function rawEditorSettings(
   hidden: boolean,
+  loader: LoaderId,
   label: string,
   unknownTitle: string,
   phrases: Record<string, string>,
 ): Extension {
   return [
     valuesHidden.of(hidden),
+    readingLoader.of(loader),
     unknownLineTitle.of(unknownTitle),
     EditorState.phrases.of(phrases),
     EditorView.contentAttributes.of({ "aria-label": label }),
@@ -126,6 +132,7 @@ export default function RawTextEditor() {
   const { t } = useTranslation();
   const rawText = usePageSelector((state) => state.rawText);
   const hidden = usePageSelector((state) => state.maskValues);
+  const loader = usePageSelector(openLoader);
   const readState = usePageStateReader();
   const { applyRawText } = useHandlers();
   const host = useRef<HTMLDivElement>(null);
@@ -172,9 +179,9 @@ export default function RawTextEditor() {
 
   useLayoutEffect(() => {
     view.current?.dispatch({
-      effects: settings.current.reconfigure(rawEditorSettings(hidden, label, unknownTitle, phrases)),
+      effects: settings.current.reconfigure(rawEditorSettings(hidden, loader, label, unknownTitle, phrases)),
     });
-  }, [hidden, label, unknownTitle, phrases]);
+  }, [hidden, loader, label, unknownTitle, phrases]);
 
   useLayoutEffect(() => {
     const editor = view.current;

@@ -1,8 +1,15 @@
 import { describe, expect, test } from "vitest";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { Decoration, EditorView } from "@codemirror/view";
-import { MASK_TEXT, buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
+import {
+  MASK_TEXT,
+  buildRawDecorations,
+  readingLoader,
+  unknownLineTitle,
+  valuesHidden,
+} from "@/features/editor/raw/decorations";
 import { rawEditorExtensions, rawEditorSettings } from "@/features/editor/raw/RawTextEditor";
+import type { LoaderId } from "@/lib/reading/reading";
 
 type Drawn = { text: string; as: string; title?: string };
 
@@ -22,30 +29,32 @@ function drawnAs(value: Decoration): Omit<Drawn, "text"> {
 }
 
 // Each decoration as the text it covers and what it draws.
-function drawn(state: EditorState): Drawn[] {
+function drawn(state: EditorState, focused = false): Drawn[] {
   const out: Drawn[] = [];
-  buildRawDecorations(state).between(0, state.doc.length, (from, to, value: Decoration) => {
+  buildRawDecorations(state, focused).between(0, state.doc.length, (from, to, value: Decoration) => {
     out.push({ text: state.sliceDoc(from, to), ...drawnAs(value) });
   });
   return out;
 }
 
-function stateOf(doc: string, hidden: boolean, cursor = 0): EditorState {
+function stateOf(doc: string, hidden: boolean, cursor = 0, loader: LoaderId = "node"): EditorState {
   return EditorState.create({
     doc,
     selection: EditorSelection.cursor(cursor),
     extensions: [
       EditorState.lineSeparator.of("\n"),
       valuesHidden.of(hidden),
+      readingLoader.of(loader),
       unknownLineTitle.of(TITLE),
     ],
   });
 }
 
 const TEXT = "# db\nexport  DB_HOST = localhost\n\nnot a line\nEMPTY=\nDB_PASS=hunter2";
+const masks = (parts: Drawn[]) => parts.filter((part) => part.as === "mask" || part.as === "value");
 
 describe("raw editor decorations", () => {
-  test("with values shown: every part coloured, unknown lines underlined with their tooltip", () => {
+  test("with values shown: every part coloured, unread lines underlined with their tooltip", () => {
     expect(drawn(stateOf(TEXT, false))).toEqual([
       { text: "# db", as: "comment" },
       { text: "export  ", as: "export" },
@@ -61,30 +70,62 @@ describe("raw editor decorations", () => {
     ]);
   });
 
-  test("with values hidden: every value masked but on the cursor's line", () => {
+  test("drawn from the loader's reading: a quoted value over several lines is one value, an inline comment a comment", () => {
+    const text = 'KEY="-----BEGIN\nabc\n-----END" # pem\nA.B: 1\nC=x#y';
+    expect(drawn(stateOf(text, false))).toEqual([
+      { text: "KEY", as: "key" },
+      { text: "=", as: "equals" },
+      { text: '"-----BEGIN', as: "value" },
+      { text: "abc", as: "value" },
+      { text: '-----END"', as: "value" },
+      { text: "# pem", as: "comment" },
+      { text: "A.B", as: "key" },
+      { text: ":", as: "equals" },
+      { text: "1", as: "value" },
+      { text: "C", as: "key" },
+      { text: "=", as: "equals" },
+      { text: "x", as: "value" },
+      { text: "#y", as: "comment" },
+    ]);
+    // Python skips "A.B: 1" and keeps "#y" in the value.
+    const python = drawn(stateOf(text, false, 0, "python"));
+    expect(python).toContainEqual({ text: "A.B: 1", as: "unknown", title: TITLE });
+    expect(python).toContainEqual({ text: "x#y", as: "value" });
+  });
+
+  test("with values hidden: everything masked until the editor has the focus, then the cursor's variable in clear", () => {
     const onPass = TEXT.indexOf("hunter2") + 2;
-    const values = (state: EditorState) => drawn(state).filter((part) => part.as === "mask" || part.as === "value");
-    expect(values(stateOf(TEXT, true, 0))).toEqual([
+    // An editor that merely opened shows nothing, not even its first line.
+    expect(masks(drawn(stateOf(TEXT, true, TEXT.indexOf("localhost"))))).toEqual([
       { text: "localhost", as: "mask" },
       { text: "hunter2", as: "mask" },
     ]);
-    expect(values(stateOf(TEXT, true, onPass))).toEqual([
+    expect(masks(drawn(stateOf(TEXT, true, onPass), true))).toEqual([
       { text: "localhost", as: "mask" },
       { text: "hunter2", as: "value" },
     ]);
-    // A selection across lines shows every line it touches.
-    const across = stateOf(TEXT, true).update({ selection: EditorSelection.range(10, onPass) }).state;
-    expect(values(across).map((part) => part.as)).toEqual(["value", "value"]);
+    // Select all: only the variable under the cursor (the selection's head) shows.
+    const all = stateOf(TEXT, true).update({ selection: EditorSelection.range(0, TEXT.length) }).state;
+    expect(masks(drawn(all, true)).map((part) => part.as)).toEqual(["mask", "value"]);
   });
 
-  test("lines are classified as the line model does, a CR before LF belonging to the separator", () => {
-    const kinds = (doc: string) => drawn(stateOf(doc, false)).map((part) => part.as);
-    expect(kinds("A=1\r\nB=2")).toEqual(["key", "equals", "value", "key", "equals", "value"]);
-    expect(kinds("A=1\r")).toEqual(["unknown"]); // no line feed after it: part of the line
-    expect(kinds("A=1\rB=2")).toEqual(["unknown"]);
-    expect(kinds("\ufeffKEY=1")).toEqual(["key", "equals", "value"]);
-    expect(kinds("  ; note")).toEqual(["comment"]);
-    expect(kinds("1A=x")).toEqual(["unknown"]);
+  test("a value over several lines is shown or hidden as a whole", () => {
+    const text = 'A=1\nKEY="l1\nl2\nl3"';
+    const onSecond = text.indexOf("l2");
+    expect(masks(drawn(stateOf(text, true, onSecond), true))).toEqual([
+      { text: "1", as: "mask" },
+      { text: '"l1', as: "value" },
+      { text: "l2", as: "value" },
+      { text: 'l3"', as: "value" },
+    ]);
+    expect(masks(drawn(stateOf(text, true, 0), true)).map((part) => part.as)).toEqual(["value", "mask", "mask", "mask"]);
+  });
+
+  test("hidden too: commented-out assignments and lines other loaders read as assignments", () => {
+    const text = "# OLD_TOKEN=abc123\nA-B=secret\nC: hidden\n# just a note";
+    const parts = drawn(stateOf(text, true, 0, "go"));
+    expect(parts.filter((part) => part.as === "mask").map((part) => part.text)).toEqual(["abc123", "secret", "hidden"]);
+    expect(parts).toContainEqual({ text: "# just a note", as: "comment" });
   });
 });
 
@@ -95,7 +136,7 @@ describe("raw editor text", () => {
     const view = new EditorView({
       state: EditorState.create({
         doc: text,
-        extensions: rawEditorExtensions((edited) => edits.push(edited), rawEditorSettings(true, "Raw text", "", {})),
+        extensions: rawEditorExtensions((edited) => edits.push(edited), rawEditorSettings(true, "node", "Raw text", "", {})),
       }),
     });
     try {
@@ -104,9 +145,9 @@ describe("raw editor text", () => {
       expect(edits).toEqual([`${text}\r\nD=4`]);
       expect(view.contentDOM).toHaveAttribute("role", "textbox");
       expect(view.contentDOM).toHaveAttribute("aria-label", "Raw text");
-      // Drawn masked away from the cursor (which stayed on the first line).
+      // Drawn masked: the editor does not have the focus.
       expect(view.contentDOM.textContent).toContain(`D=${MASK_TEXT}`);
-      expect(view.contentDOM.textContent).toContain("A=1");
+      expect(view.contentDOM.textContent).toContain(`A=${MASK_TEXT}`);
     } finally {
       view.destroy();
     }

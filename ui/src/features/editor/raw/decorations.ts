@@ -1,16 +1,20 @@
-// What the raw editor draws over the text: the colour of each part of a line
-// (comment, "export", key, "=", value), a wavy underline under lines that are
-// neither a variable, a comment nor blank, and, while values are hidden, a
-// mask over every value except on the lines that hold the cursor. The text
-// itself is never changed: all of it is decoration.
+// What the raw editor draws over the text, from the project's loader's
+// reading of it: the colour of each part (comment, "export", key, "=",
+// value, an inline comment), a value spread over several lines coloured as
+// one, a wavy underline under lines the loader does not read, and, while
+// values are hidden, a mask over every value: of each variable, of each line
+// some loader reads as one (`A: b`, `A-B=1`) and of commented-out
+// assignments. Only the lines of the variable that holds the cursor of a
+// focused editor show in clear. The text itself is never changed: all of it
+// is decoration.
 //
-// The builder is pure (an EditorState and the ranges to cover in, a
-// DecorationSet out), so it is tested without a laid-out view; the view
-// plugin only calls it for the lines in view.
+// The builder is pure (an EditorState, whether the editor has the focus and
+// the ranges to cover in, a DecorationSet out), so it is tested without a
+// laid-out view; the view plugin only calls it for the lines in view.
 
 import { Facet, RangeSetBuilder, type EditorState } from "@codemirror/state";
 import { Decoration, WidgetType, type DecorationSet } from "@codemirror/view";
-import { lineSyntax } from "@/lib/lineModel";
+import { readWholeText, type FileReading, type LoaderId } from "@/lib/reading/reading";
 
 export const MASK_TEXT = "••••••";
 
@@ -22,6 +26,11 @@ export const valuesHidden = Facet.define<boolean, boolean>({
 /** The tooltip of an unrecognised line, in the page's language. */
 export const unknownLineTitle = Facet.define<string, string>({
   combine: (values) => values[values.length - 1] ?? "",
+});
+
+/** The loader whose reading the editor shows; Node's when none is given. */
+export const readingLoader = Facet.define<LoaderId, LoaderId>({
+  combine: (values) => values[values.length - 1] ?? "node",
 });
 
 class MaskWidget extends WidgetType {
@@ -50,30 +59,50 @@ const MARKS = {
 };
 const MASK = Decoration.replace({ widget: new MaskWidget() });
 
-/** Numbers of the lines that hold a cursor or part of a selection. */
-export function cursorLines(state: EditorState): Set<number> {
+/** The reading of the editor's text by its loader. */
+export function editorReading(state: EditorState): FileReading {
+  return readWholeText(state.doc.toString(), state.facet(readingLoader));
+}
+
+/**
+ * Indexes (0-based) of the lines shown in clear while values are hidden: in
+ * a focused editor, the lines of the variable that holds each cursor (each
+ * selection's head), or that line alone when it holds no variable.
+ */
+export function clearLines(state: EditorState, reading: FileReading, focused: boolean): Set<number> {
   const lines = new Set<number>();
+  if (!focused) return lines;
   for (const range of state.selection.ranges) {
-    const last = state.doc.lineAt(range.to).number;
-    for (let n = state.doc.lineAt(range.from).number; n <= last; n++) lines.add(n);
+    const line = state.doc.lineAt(range.head).number - 1;
+    const read = reading.lines[line];
+    if (read && (read.kind === "variable" || read.kind === "continuation")) {
+      const variable = reading.variables[read.index]!;
+      for (let n = variable.first; n <= variable.last; n++) lines.add(n);
+    } else {
+      lines.add(line);
+    }
   }
   return lines;
 }
 
+// Where the value of a line some loader reads as an assignment starts: after
+// "=" or after ": ". A commented-out assignment is one after its "#".
+const ASSIGNMENT_VALUE = /^[\s\uFEFF]*(?:export\s+)?[^\s=:#][^=:]*?(?:\s*=\s*|:\s+)(?=\S)/;
+const COMMENTED_VALUE = /^[\s\uFEFF]*#\s*(?:export\s+)?[A-Za-z_][\w.-]*\s*=\s*(?=\S)/;
+
 /**
  * The decorations of the lines that touch `ranges` (the whole document when
- * none are given). With the editor's separator being the line feed alone, a
- * carriage return ending a line that a line feed follows is part of that
- * separator for the line model ("\r\n"), so it is left out of the line's text
- * before it is classified.
+ * none are given).
  */
 export function buildRawDecorations(
   state: EditorState,
+  focused: boolean,
   ranges: readonly { from: number; to: number }[] = [{ from: 0, to: state.doc.length }],
 ): DecorationSet {
   const builder = new RangeSetBuilder<Decoration>();
+  const reading = editorReading(state);
   const hidden = state.facet(valuesHidden);
-  const shown = hidden ? cursorLines(state) : null;
+  const clear = hidden ? clearLines(state, reading, focused) : null;
   const unknown = Decoration.mark({
     class: "cm-env-unknown",
     attributes: { title: state.facet(unknownLineTitle) },
@@ -85,30 +114,60 @@ export function buildRawDecorations(
     const last = doc.lineAt(to).number;
     for (; number <= last; number++) {
       const line = doc.line(number);
-      let text = line.text;
-      if (number < doc.lines && text.endsWith("\r")) text = text.slice(0, -1);
-      const syntax = lineSyntax(text);
-      const at = line.from;
-      switch (syntax.kind) {
-        case "comment":
-          builder.add(at, at + text.length, MARKS.comment);
+      const index = number - 1;
+      const masked = clear !== null && !clear.has(index);
+      // Offsets of the reading are those of the text: the line starts where the editor's does.
+      const start = line.from;
+      const end = line.to;
+      const read = reading.lines[index];
+      if (!read) continue;
+      switch (read.kind) {
+        case "blank":
           break;
-        case "unknown":
-          builder.add(at, at + text.length, unknown);
-          break;
-        case "kv": {
-          if (syntax.exportAt) builder.add(at + syntax.exportAt[0], at + syntax.exportAt[1], MARKS.export);
-          builder.add(at + syntax.key[0], at + syntax.key[1], MARKS.key);
-          builder.add(at + syntax.equals, at + syntax.equals + 1, MARKS.equals);
-          const [start, end] = syntax.value;
-          if (start < end) {
-            const masked = shown !== null && !shown.has(number);
-            builder.add(at + start, at + end, masked ? MASK : MARKS.value);
+        case "comment": {
+          const value = masked ? COMMENTED_VALUE.exec(line.text) : null;
+          if (value) {
+            builder.add(start, start + value[0].length, MARKS.comment);
+            builder.add(start + value[0].length, end, MASK);
+          } else {
+            builder.add(start, end, MARKS.comment);
           }
           break;
         }
-        case "blank":
+        case "skipped": {
+          const value = masked ? ASSIGNMENT_VALUE.exec(line.text) : null;
+          if (value) {
+            builder.add(start, start + value[0].length, unknown);
+            builder.add(start + value[0].length, end, MASK);
+          } else if (start < end) {
+            builder.add(start, end, unknown);
+          }
           break;
+        }
+        case "variable":
+        case "continuation": {
+          const variable = reading.variables[read.index]!;
+          if (read.kind === "variable") {
+            const lead = line.text.slice(0, variable.keyStart - start);
+            const exportAt = lead.indexOf("export");
+            if (exportAt !== -1) builder.add(start + exportAt, variable.keyStart, MARKS.export);
+            builder.add(variable.keyStart, variable.keyEnd, MARKS.key);
+            const between = doc.sliceString(variable.keyEnd, Math.min(variable.valueStart, end));
+            const separator = between.search(/[=:]/);
+            if (separator !== -1) {
+              const at = variable.keyEnd + separator;
+              builder.add(at, at + 1, MARKS.equals);
+            }
+          }
+          const valueFrom = Math.max(start, variable.valueStart);
+          const valueTo = Math.min(end, variable.valueEnd);
+          if (valueFrom < valueTo) builder.add(valueFrom, valueTo, masked ? MASK : MARKS.value);
+          if (number - 1 === variable.last && variable.valueEnd < end) {
+            const comment = line.text.indexOf("#", Math.max(0, variable.valueEnd - start));
+            if (comment !== -1) builder.add(start + comment, end, MARKS.comment);
+          }
+          break;
+        }
       }
     }
     nextLine = number;

@@ -1,0 +1,171 @@
+// Writing a value back so that programs load exactly what was typed. A value
+// goes into the file in the plainest form that every common loader reads back
+// as that same text; each form is tried by reading it back with the loaders'
+// own readings before it is accepted. Only the value's own text changes:
+// `export`, the key, the spacing around "=" and an inline comment stay as they
+// were, and every other line keeps its bytes.
+
+import { parseRawText } from "@/lib/lineModel";
+import type { EnvLine } from "@/lib/types";
+import { readLines, readText, type FileReading, type Variable } from "@/lib/reading/reading";
+import type { LoaderId, QuoteStyle } from "@/lib/reading/types";
+
+/** Loaders whose reading a written value is checked against, beside the project's own. */
+export const CHECKED_LOADERS: readonly LoaderId[] = ["node", "python", "go", "compose"];
+
+export interface Written {
+  lines: EnvLine[];
+  /** Every checked loader reads the value as typed; false when only the project's loader does. */
+  portable: boolean;
+}
+
+const QUOTE_CHAR: Record<Exclude<QuoteStyle, "none">, string> = { single: "'", double: '"', backtick: "`" };
+
+/**
+ * The ways `value` can be written, plainest first; `keep`, the style the
+ * value had, comes first when it is quoted. A value with a line feed is best
+ * kept between double quotes (read by every loader); the escaped forms and
+ * backticks serve single loaders when no form serves them all.
+ */
+function forms(value: string, keep: QuoteStyle | null): string[] {
+  const single = `'${value}'`;
+  const double = `"${value}"`;
+  const ordered = value.includes("\n") ? [double, single, value] : [value, single, double];
+  const escaped = [
+    `'${value.replace(/[\\']/g, "\\$&")}'`,
+    `'${value.replace(/'/g, "\\'")}'`,
+    `"${value.replace(/[\\"]/g, "\\$&")}"`,
+    `"${value.replace(/[\\"$`]/g, "\\$&")}"`,
+    `\`${value}\``,
+    `'${value.replace(/'/g, "'\\''")}'`,
+  ];
+  const kept = keep && keep !== "none" ? [`${QUOTE_CHAR[keep]}${value}${QUOTE_CHAR[keep]}`] : [];
+  return [...new Set([...kept, ...ordered, ...escaped])];
+}
+
+/** How `loader` reads a stretch of text that should be the one assignment of `key`; null when it is not. */
+function soleAssignment(fragment: string, loader: LoaderId, key: string): Variable | null {
+  const reading = readText(fragment, loader);
+  if (reading.variables.length !== 1 || reading.problems.length > 0) return null;
+  const variable = reading.variables[0]!;
+  return variable.key === key ? variable : null;
+}
+
+/**
+ * The text that puts `value` between `prefix` (the line up to the value) and
+ * `suffix` (the rest of its last line), or null when `loader` cannot read any
+ * form of it back exactly.
+ */
+export function writeValue(
+  key: string,
+  value: string,
+  loader: LoaderId,
+  prefix: string,
+  suffix: string,
+  keep: QuoteStyle | null = null,
+): { text: string; portable: boolean } | null {
+  // A comment right after a value only counts as one after a blank for most loaders.
+  const tail = suffix === "" || /^[ \t]/.test(suffix) ? suffix : ` ${suffix}`;
+  const others = CHECKED_LOADERS.filter((other) => other !== loader);
+  let fallback: string | null = null;
+  for (const form of forms(value, keep)) {
+    const text = prefix + form + tail;
+    const own = soleAssignment(text, loader, key);
+    if (!own || own.value !== value) continue;
+    const agreed = others.every((other) => {
+      const read = soleAssignment(text, other, key);
+      return read !== null && read.value === value && read.expands === own.expands;
+    });
+    if (agreed) return { text, portable: true };
+    fallback ??= text;
+  }
+  return fallback === null ? null : { text: fallback, portable: false };
+}
+
+/** The line indexes and the text of every assignment of `key`, last first (so splicing keeps indexes). */
+function assignmentsOf(reading: FileReading, key: string): Variable[] {
+  return reading.variables.filter((variable) => variable.key === key).reverse();
+}
+
+function lineSpan(reading: FileReading, variable: Variable): [number, number] {
+  const from = reading.lineStarts[variable.first]!;
+  const next = reading.lineStarts[variable.last + 1];
+  return [from, next === undefined ? reading.text.length : next - 1];
+}
+
+/**
+ * `key` set to `value` on every line that assigns it, or added after the last
+ * variable when none does. Null when `loader` cannot read the value back in
+ * any form (nothing is written then).
+ */
+export function setValue(lines: readonly EnvLine[], key: string, value: string, loader: LoaderId): Written | null {
+  const reading = readLines(lines, loader);
+  const own = assignmentsOf(reading, key);
+  if (own.length === 0) return addVariable(lines, key, value, loader);
+  const next = [...lines];
+  let portable = true;
+  for (const variable of own) {
+    const [from, to] = lineSpan(reading, variable);
+    const prefix = reading.text.slice(from, variable.valueStart);
+    const suffix = reading.text.slice(variable.valueEnd, to);
+    const written = writeValue(key, value, loader, prefix, suffix, variable.quote);
+    if (!written) return null;
+    portable &&= written.portable;
+    next.splice(variable.first, variable.last - variable.first + 1, ...parseRawText(written.text));
+  }
+  return { lines: next, portable };
+}
+
+/**
+ * A new assignment of `key` after the last variable of the file (at the end
+ * when it has none). Null when `loader` cannot read the value back.
+ */
+export function addVariable(
+  lines: readonly EnvLine[],
+  key: string,
+  value: string,
+  loader: LoaderId,
+  hasExport = false,
+): Written | null {
+  const written = writeValue(key, value, loader, `${hasExport ? "export " : ""}${key}=`, "");
+  if (!written) return null;
+  const reading = readLines(lines, loader);
+  const last = reading.variables.reduce((end, variable) => Math.max(end, variable.last), -1);
+  const next = [...lines];
+  next.splice(last < 0 ? next.length : last + 1, 0, ...parseRawText(written.text));
+  return { lines: next, portable: written.portable };
+}
+
+/** The lines without any assignment of `key` (every line of a value spread over several). */
+export function removeKey(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] {
+  const reading = readLines(lines, loader);
+  const next = [...lines];
+  for (const variable of assignmentsOf(reading, key)) next.splice(variable.first, variable.last - variable.first + 1);
+  return next;
+}
+
+/** Every assignment of `key` renamed to `newKey`; values and everything else on their lines stay. */
+export function renameKey(lines: readonly EnvLine[], key: string, newKey: string, loader: LoaderId): EnvLine[] {
+  const reading = readLines(lines, loader);
+  const next = [...lines];
+  for (const variable of assignmentsOf(reading, key)) {
+    const [from, to] = lineSpan(reading, variable);
+    const text = reading.text.slice(from, variable.keyStart) + newKey + reading.text.slice(variable.keyEnd, to);
+    next.splice(variable.first, variable.last - variable.first + 1, ...parseRawText(text));
+  }
+  return next;
+}
+
+/**
+ * Whether a checked loader other than `loader` reads the assignment of `key`
+ * in `fragment` (the lines it spans) differently, or not at all.
+ */
+export function othersReadDifferently(fragment: string, key: string, loader: LoaderId): boolean {
+  const own = soleAssignment(fragment, loader, key);
+  if (!own) return false;
+  return CHECKED_LOADERS.some((other) => {
+    if (other === loader) return false;
+    const read = soleAssignment(fragment, other, key);
+    return read === null || read.value !== own.value || read.expands !== own.expands;
+  });
+}
