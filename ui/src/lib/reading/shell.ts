@@ -23,7 +23,7 @@ interface Word {
   /** The name of an assignment word (`NAME=…`). */
   name?: string;
   /** An assignment to an array element, which the program never sees. */
-  element?: boolean;
+  element: boolean;
   valueStart: number;
   /** The word after quote removal, with expansions as written. */
   value: string;
@@ -60,68 +60,56 @@ const DOUBLE_QUOTE = 0x22;
 const DOLLAR = 0x24;
 const BACKTICK = 0x60;
 const TILDE = 0x7e;
-const COLON = 0x3a;
 const SEMICOLON = 0x3b;
 
-// Characters that end a word: blanks, the line feed and the operators.
-function endsWord(code: number): boolean {
-  switch (code) {
-    case SPACE:
-    case TAB:
-    case LINE_FEED:
-    case SEMICOLON:
-    case 0x7c: // |
-    case 0x26: // &
-    case 0x3c: // <
-    case 0x3e: // >
-    case 0x28: // (
-    case 0x29: // )
-      return true;
-    default:
-      return false;
-  }
+// How a word treats each ASCII character: ORDINARY, ENDS_WORD (blanks, the
+// line feed and the operators) or SPECIAL (quotes, escapes, expansions, and
+// the "~" and ":" of tilde expansion). Anything beyond ASCII is ordinary.
+const ORDINARY = 0;
+const ENDS_WORD = 1;
+const SPECIAL = 2;
+const CLASS = new Uint8Array(128);
+for (const char of " \t\n;|&<>()") CLASS[char.charCodeAt(0)] = ENDS_WORD;
+for (const char of "\\'\"$`~:") CLASS[char.charCodeAt(0)] = SPECIAL;
+
+// A run of ordinary characters, and of characters with no meaning inside
+// double quotes.
+const ORDINARY_RUN = /[^ \t\n;|&<>()\\'"$`~:]*/y;
+const DOUBLE_QUOTED_RUN = /[^"\\$`]*/y;
+
+function classOf(code: number): number {
+  return code < 128 ? CLASS[code]! : ORDINARY;
 }
 
-// Characters a word treats specially (besides those that end it).
-function isSpecial(code: number): boolean {
-  return (
-    code === BACKSLASH ||
-    code === QUOTE ||
-    code === DOUBLE_QUOTE ||
-    code === DOLLAR ||
-    code === BACKTICK ||
-    code === TILDE ||
-    code === COLON
-  );
+function endsWord(code: number): boolean {
+  return code < 128 && CLASS[code] === ENDS_WORD;
 }
 
 export const readShell: LoaderReader = (text) => {
   const assignments: Assignment[] = [];
   const problems: Problem[] = [];
+  const commands: Command[] = [];
   let pos = 0;
-  while (pos < text.length) {
-    let parsed: { commands: Command[]; end: number };
-    try {
-      parsed = parseLine(text, pos);
-    } catch (error) {
-      if (!(error instanceof Stop)) throw error;
-      problems.push({ at: error.problem.at, reason: error.problem.reason, fatal: false });
-      break;
+  try {
+    while (pos < text.length) {
+      commands.length = 0;
+      pos = parseLine(text, pos, commands);
+      for (const command of commands) run(text, command, assignments, problems);
     }
-    for (const command of parsed.commands) run(text, command, assignments, problems);
-    pos = parsed.end;
+  } catch (error) {
+    if (!(error instanceof Stop)) throw error;
+    problems.push({ at: error.problem.at, reason: error.problem.reason, fatal: false });
   }
   return { assignments, problems };
 };
 
-/** The commands of one line (and of the lines its quotes run over). */
-function parseLine(text: string, from: number): { commands: Command[]; end: number } {
+/**
+ * Puts the commands of one line (and of the lines its quotes run over) into
+ * `commands`; returns where the next line starts.
+ */
+function parseLine(text: string, from: number, commands: Command[]): number {
   const n = text.length;
-  const commands: Command[] = [];
   let command: Command = { start: from, words: [], other: false };
-  const finish = () => {
-    if (command.words.length > 0 || command.other) commands.push(command);
-  };
   let at = from;
   for (;;) {
     // Blanks, and backslash-newline pairs, which join lines.
@@ -131,14 +119,10 @@ function parseLine(text: string, from: number): { commands: Command[]; end: numb
       else if (code === BACKSLASH && text.charCodeAt(at + 1) === LINE_FEED) at += 2;
       else break;
     }
-    if (at >= n) {
-      finish();
-      return { commands, end: n };
-    }
     const code = text.charCodeAt(at);
-    if (code === LINE_FEED) {
-      finish();
-      return { commands, end: at + 1 };
+    if (at >= n || code === LINE_FEED) {
+      if (command.words.length > 0 || command.other) commands.push(command);
+      return at >= n ? n : at + 1;
     }
     if (code === HASH) {
       // A comment only where a word would start.
@@ -147,7 +131,7 @@ function parseLine(text: string, from: number): { commands: Command[]; end: numb
       continue;
     }
     if (code === SEMICOLON) {
-      finish();
+      if (command.words.length > 0 || command.other) commands.push(command);
       at++;
       command = { start: at, words: [], other: false };
       continue;
@@ -192,9 +176,10 @@ function parseWord(text: string, start: number): Word {
     if (endsWord(code)) break;
     const tildeHere = tildeExpands;
     tildeExpands = false;
-    if (!isSpecial(code)) {
-      let end = at + 1;
-      while (end < n && !endsWord(text.charCodeAt(end)) && !isSpecial(text.charCodeAt(end))) end++;
+    if (classOf(code) === ORDINARY) {
+      ORDINARY_RUN.lastIndex = at;
+      ORDINARY_RUN.test(text);
+      const end = ORDINARY_RUN.lastIndex;
       value += text.slice(at, end);
       at = end;
       parts++;
@@ -269,8 +254,8 @@ function parseWord(text: string, start: number): Word {
   return {
     start,
     end: at,
-    ...(isAssignment ? { name: text.slice(start, element ? text.indexOf("[", start) : valueStart - 1) } : {}),
-    ...(element ? { element } : {}),
+    name: isAssignment ? text.slice(start, element ? text.indexOf("[", start) : valueStart - 1) : undefined,
+    element,
     valueStart,
     value: isAssignment ? value : text.slice(start, valueStart) + value,
     expands,
@@ -290,6 +275,10 @@ function doubleQuoted(text: string, open: number): { end: number; value: string;
   let run = open + 1;
   let at = open + 1;
   while (at < n) {
+    DOUBLE_QUOTED_RUN.lastIndex = at;
+    DOUBLE_QUOTED_RUN.test(text);
+    at = DOUBLE_QUOTED_RUN.lastIndex;
+    if (at >= n) break;
     const code = text.charCodeAt(at);
     if (code === DOUBLE_QUOTE) return { end: at + 1, value: value + text.slice(run, at), expands, bad };
     if (code === BACKSLASH) {
