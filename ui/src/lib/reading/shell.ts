@@ -303,12 +303,9 @@ function doubleQuoted(text: string, open: number): { end: number; value: string;
       at = end.end;
       continue;
     }
-    if (code === BACKTICK) {
-      at = backtick(text, at);
-      expands = true;
-      continue;
-    }
-    at++;
+    // A backtick: the run above stops at nothing else.
+    at = backtick(text, at);
+    expands = true;
   }
   throw new Stop({ at: open, reason: "unclosedQuote" });
 }
