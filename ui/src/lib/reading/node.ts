@@ -7,14 +7,20 @@
 
 import type { Assignment, LoaderReader, QuoteStyle } from "@/lib/reading/types";
 
-// Group 1 the key, group 2 the value as written (with blanks around it).
-// `\s` crosses line ends here exactly as it does in the loader, so blank
-// lines before a key and a comment line after a value belong to the match.
+// The loader's pattern, with what comes before the key (group 1) and the
+// separator (group 3) captured too, so that offsets follow from the lengths
+// of the groups (cheaper than asking the engine for indices). Group 2 is the
+// key, group 4 the value as written (with blanks around it). `\s` crosses
+// line ends here exactly as it does in the loader, so blank lines before a
+// key and a comment line after a value belong to the match.
 const LINE =
-  /(?:^|^)\s*(?:export\s+)?([\w.-]+)(?:\s*=\s*?|:\s+?)(\s*'(?:\\'|[^'])*'|\s*"(?:\\"|[^"])*"|\s*`(?:\\`|[^`])*`|[^#\r\n]+)?\s*(?:#.*)?(?:$|$)/dgm;
+  /((?:^|^)\s*(?:export\s+)?)([\w.-]+)(\s*=\s*?|:\s+?)(\s*'(?:\\'|[^'])*'|\s*"(?:\\"|[^"])*"|\s*`(?:\\`|[^`])*`|[^#\r\n]+)?\s*(?:#.*)?(?:$|$)/gm;
 const OUTER_QUOTES = /^(['"`])([\s\S]*)\1$/gm;
 const QUOTES: Record<string, QuoteStyle> = { "'": "single", '"': "double", "`": "backtick" };
 const BLANK = /\s/;
+// The characters `\s` matches below U+00A0; the rest are rare in values.
+const isBlank = (code: number) =>
+  code === 0x20 || (code >= 0x09 && code <= 0x0d) || (code >= 0xa0 && BLANK.test(String.fromCharCode(code)));
 
 export const readNode: LoaderReader = (source) => {
   // The loader turns every "\r" into a line end before it reads; one
@@ -29,43 +35,33 @@ export const readNode: LoaderReader = (source) => {
       LINE.lastIndex += 1;
       continue;
     }
-    const indices = match.indices!;
-    const [keyStart, keyEnd] = indices[1]!;
-    const written = match[2];
-    let valueStart: number;
-    let valueEnd: number;
-    if (written === undefined) {
-      valueStart = valueEnd = afterSeparator(text, keyEnd);
-    } else {
-      const [groupStart, groupEnd] = indices[2]!;
-      valueStart = groupStart;
-      valueEnd = groupEnd;
-      while (valueStart < valueEnd && BLANK.test(text[valueStart]!)) valueStart += 1;
-      while (valueEnd > valueStart && BLANK.test(text[valueEnd - 1]!)) valueEnd -= 1;
+    const keyStart = match.index + match[1]!.length;
+    const keyEnd = keyStart + match[2]!.length;
+    const written = match[4];
+    let valueStart = keyEnd + match[3]!.length;
+    let valueEnd = valueStart;
+    if (written !== undefined) {
+      valueEnd = valueStart + written.length;
+      while (valueStart < valueEnd && isBlank(text.charCodeAt(valueStart))) valueStart += 1;
+      while (valueEnd > valueStart && isBlank(text.charCodeAt(valueEnd - 1))) valueEnd -= 1;
     }
-    const trimmed = (written ?? "").trim();
-    let value = trimmed.replace(OUTER_QUOTES, "$2");
-    const quote = value !== trimmed ? QUOTES[trimmed[0]!]! : "none";
-    if (trimmed[0] === '"') value = value.replace(/\\n/g, "\n").replace(/\\r/g, "\r");
+    const trimmed = written === undefined ? "" : text.slice(valueStart, valueEnd);
+    const opening = QUOTES[trimmed[0] ?? ""];
+    // Only a value that starts with a quote can lose one.
+    let value = opening ? trimmed.replace(OUTER_QUOTES, "$2") : trimmed;
+    const quote = opening && value !== trimmed ? opening : "none";
+    if (opening === "double" && value.includes("\\")) value = value.replace(/\\n/g, "\n").replace(/\\r/g, "\r");
     assignments.push({
-      key: match[1]!,
+      key: match[2]!,
       value,
       keyStart,
       keyEnd,
       valueStart,
       valueEnd,
       quote,
-      hasExport: /^\s*export\s/.test(text.slice(match.index, keyStart)),
+      hasExport: match[1]!.includes("export"),
       expands: false,
     });
   }
   return { assignments, problems: [] };
 };
-
-// Just after "=" (or ": " in the other form the loader takes), where an empty
-// value stands.
-function afterSeparator(text: string, keyEnd: number): number {
-  let at = keyEnd;
-  while (at < text.length && BLANK.test(text[at]!)) at += 1;
-  return text[at] === ":" ? at + 2 : at + 1;
-}

@@ -211,10 +211,16 @@ export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileRead
   return (byLoader[loader] ??= readWholeText(lines.map(lineText).join("\n"), loader));
 }
 
+const values = new WeakMap<FileReading, ReadonlyMap<string, string>>();
+
 /** Key to the value loaders use (the last assignment's); keys in order of first appearance. */
-export function valueMap(reading: FileReading): Map<string, string> {
-  const map = new Map<string, string>();
-  for (const variable of reading.variables) map.set(variable.key, variable.value);
+export function valueMap(reading: FileReading): ReadonlyMap<string, string> {
+  let map = values.get(reading);
+  if (!map) {
+    const built = new Map<string, string>();
+    for (const variable of reading.variables) built.set(variable.key, variable.value);
+    values.set(reading, (map = built));
+  }
   return map;
 }
 
