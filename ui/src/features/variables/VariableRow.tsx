@@ -147,20 +147,23 @@ type ValueFieldProps = {
 
 /**
  * A one-line field for a one-line value, a field of as many lines as the
- * value has otherwise. Shift+Enter puts a line feed where the caret is (a
- * one-line value then becomes a multi-line one, and the caret follows it).
+ * value has otherwise. Shift+Enter puts a line feed where the caret is. A
+ * value that gains or loses its last line feed changes the kind of field:
+ * the new field takes over the focus and the caret.
  */
 function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProps) {
   const field = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  // Where the caret stands after the user's last edit, until it is drawn.
   const caret = useRef<number | null>(null);
   const multiline = value.includes("\n");
 
   useLayoutEffect(() => {
     const at = caret.current;
     caret.current = null;
-    if (at === null || !field.current) return;
-    field.current.focus();
-    field.current.setSelectionRange(at, at);
+    const element = field.current;
+    if (at === null || !element) return;
+    if (element.ownerDocument.activeElement !== element) element.focus();
+    if (element.selectionStart !== at || element.selectionEnd !== at) element.setSelectionRange(at, at);
   }, [value, multiline]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
@@ -179,7 +182,10 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
     spellCheck: false,
     autoComplete: "off",
     onKeyDown,
-    onChange: (event: { target: { value: string } }) => onChange(event.target.value),
+    onChange: (event: { target: { value: string; selectionStart: number | null } }) => {
+      caret.current = event.target.selectionStart;
+      onChange(event.target.value);
+    },
   };
   if (!multiline) return <Input {...common} type={masked ? "password" : "text"} />;
   return (

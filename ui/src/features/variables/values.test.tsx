@@ -49,6 +49,17 @@ describe("values as the loader reads them", () => {
     expect(await rawTextAfterTab(user)).toBe('A="a\nxb"\n');
   });
 
+  test("a multi-line value typed over keeps the focus when its field becomes a one-line field", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": 'A="l1\nl2"\n' }, "A");
+    await user.click(screen.getByLabelText("Value of A"));
+    await user.keyboard("{Control>}a{/Control}xy");
+    const field = screen.getByLabelText("Value of A") as HTMLInputElement;
+    expect(field.tagName).toBe("INPUT");
+    expect(field).toHaveValue("xy");
+    expect(document.activeElement).toBe(field);
+    expect(field.selectionStart).toBe(2);
+  });
+
   test("a value no form of which every loader reads back says so on its row", async () => {
     await renderWithFile({ "/p/a/.env": "A=1\n" }, "A");
     expect(screen.queryByText("Other loaders would read this value differently.")).toBeNull();
