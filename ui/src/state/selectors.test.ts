@@ -12,6 +12,14 @@ describe("changeList: the values programs load, before and after", () => {
 
   test.each<[string, string, string, LineChange[]]>([
     ["last value of a duplicate counts", "A=1\nA=2", "A=2", []],
+    ["an earlier value of a duplicate is no change", "A=1\nB=1\nA=2", "A=9\nB=1\nA=2", []],
+    [
+      "the last one is, once",
+      "A=1\nA=2\nA=2",
+      "A=1\nA=3\nA=4",
+      [{ key: "A", change: "updated", before: "2", after: "4" }],
+    ],
+    ["keys in the same order, other values", "A=1\nB=2", "A=1\nB=3", [{ key: "B", change: "updated", before: "2", after: "3" }]],
     ["export prefix is not a change", "A=1", "export A=1", []],
     ["spacing around = and trailing blanks are not changes", "A=1", "  A = 1  ", []],
     ["comments, blanks and order are not changes", "# a\nA=1\n\nB=2", "B=2\n# b\nA=1", []],

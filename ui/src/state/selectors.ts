@@ -5,7 +5,7 @@
 
 import { compareKeys } from "@/lib/lineModel";
 import { DEFAULT_LOADER, detectLoader } from "@/lib/projectLoader";
-import { keyEntries, readLines, valueMap, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
+import { keyEntries, readLines, valueMap, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { ExampleRead, PageState } from "@/state/reducer";
 
@@ -55,10 +55,39 @@ export function diffValues(before: ReadonlyMap<string, string>, after: ReadonlyM
   return changes.sort((a, b) => compareKeys(a.key, b.key));
 }
 
+/**
+ * Changes of the values a loader reads, from one reading of a file to
+ * another. An edit mostly leaves the order of the assignments alone; then
+ * only the assignments whose values differ are looked at, instead of every
+ * key of the file.
+ */
+export function diffReadings(before: FileReading, after: FileReading): LineChange[] {
+  if (before === after || before.text === after.text) return [];
+  const a = before.variables;
+  const b = after.variables;
+  if (a.length !== b.length || a.some((variable, index) => variable.key !== b[index]!.key)) {
+    return diffValues(valueMap(before), valueMap(after));
+  }
+  const was = valueMap(before);
+  const now = valueMap(after);
+  const changes: LineChange[] = [];
+  const seen = new Set<string>();
+  for (let index = 0; index < a.length; index++) {
+    if (a[index] === b[index] || a[index]!.value === b[index]!.value) continue;
+    const key = a[index]!.key;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    const oldValue = was.get(key)!;
+    const newValue = now.get(key)!;
+    if (oldValue !== newValue) changes.push({ key, change: "updated", before: oldValue, after: newValue });
+  }
+  return changes.sort((x, y) => compareKeys(x.key, y.key));
+}
+
 /** Changes of the values programs load, from the lines on disk to the edited lines. */
 export function changeList(originalLines: readonly EnvLine[], document: EnvDocument | null, loader: LoaderId): LineChange[] {
   if (!document) return [];
-  return diffValues(valueMap(readLines(originalLines, loader)), valueMap(readLines(document.lines, loader)));
+  return diffReadings(readLines(originalLines, loader), readLines(document.lines, loader));
 }
 
 /** Keys assigned more than once in the open document, in the order of their second assignment. */

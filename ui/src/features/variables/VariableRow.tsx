@@ -38,10 +38,13 @@ type VariableRowProps = {
   actions: RowActions;
   /** Set only on the row asked to take the focus. */
   focusRequest?: FocusRequest | null;
-  style?: CSSProperties;
-  /** For a list that measures its rows: the row's place and the measuring ref. */
+  /**
+   * For a list that draws only the rows in view: the row's place in it, the
+   * ref that measures it, and how far down it stands.
+   */
   index?: number;
   measureRef?: Ref<HTMLDivElement>;
+  top?: number;
 };
 
 export const ROW_HEIGHT = 36;
@@ -64,9 +67,9 @@ export const VariableRow = memo(function VariableRow({
   masked,
   actions,
   focusRequest,
-  style,
   index,
   measureRef,
+  top,
 }: VariableRowProps) {
   const { t } = useTranslation();
   const keyInput = useRef<HTMLInputElement>(null);
@@ -94,6 +97,9 @@ export const VariableRow = memo(function VariableRow({
   const differs = useMemo(() => othersReadDifferently(written, name, loader), [written, name, loader]);
   const tooLong = value.length > FIELD_LIMIT;
   const removeLabel = t("removeLabel", { key: name });
+  // Built here from a number, so that a row whose place did not change is not drawn again.
+  const style: CSSProperties | undefined =
+    top === undefined ? undefined : { position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${top}px)` };
   return (
     <div className="flex flex-col gap-1" style={style} data-index={index} ref={measureRef}>
       <div className="grid grid-cols-[1fr_2fr_auto] items-start gap-3">

@@ -205,13 +205,7 @@ function WindowedRows({ rows, reading, loader, masked, actions, focusRequest }: 
           focusRequest={focusRequest?.index === item.index ? focusRequest : null}
           index={item.index}
           measureRef={virtualizer.measureElement}
-          style={{
-            position: "absolute",
-            top: 0,
-            left: 0,
-            width: "100%",
-            transform: `translateY(${item.start - offset}px)`,
-          }}
+          top={item.start - offset}
         />
       ))}
     </div>

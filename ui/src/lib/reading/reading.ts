@@ -103,15 +103,20 @@ export function lineAt(lineStarts: readonly number[], offset: number): number {
 const BLANK_LINE = /^[\s\uFEFF]*$/;
 const COMMENT_LINE = /^[\s\uFEFF]*#/;
 
-// The last whole text read for each loader: after a keystroke the raw editor
-// and the page's views ask for the reading of the same text.
-const lastRead: Partial<Record<LoaderId, FileReading>> = {};
+// The last whole texts read for each loader, newest first: after a keystroke
+// the raw editor and the page's views ask for the reading of the same text
+// (two, where the editor's text and the lines' differ in blanks).
+const lastRead: Partial<Record<LoaderId, FileReading[]>> = {};
 
-/** readText, remembered for the last text of each loader. */
+function remember(reading: FileReading): FileReading {
+  const kept = lastRead[reading.loader] ?? [];
+  lastRead[reading.loader] = [reading, ...kept.filter((other) => other.text !== reading.text)].slice(0, 2);
+  return reading;
+}
+
+/** readText, remembered for the last texts of each loader. */
 export function readWholeText(text: string, loader: LoaderId): FileReading {
-  const last = lastRead[loader];
-  if (last?.text === text) return last;
-  return (lastRead[loader] = readText(text, loader));
+  return lastRead[loader]?.find((reading) => reading.text === text) ?? remember(readText(text, loader));
 }
 
 /** How `loader` reads `text` (lines separated by "\n"). */
@@ -252,4 +257,149 @@ export function keyEntries(reading: FileReading): KeyEntry[] {
 export function variableText(reading: FileReading, variable: Variable): string {
   const next = reading.lineStarts[variable.last + 1];
   return reading.text.slice(reading.lineStarts[variable.first], next === undefined ? undefined : next - 1);
+}
+
+/** Remembers `reading` as the reading of `lines` (an edit that knows it saves reading them again). */
+export function rememberReading(lines: readonly EnvLine[], reading: FileReading): void {
+  let byLoader = cache.get(lines);
+  if (!byLoader) cache.set(lines, (byLoader = {}));
+  byLoader[reading.loader] = reading;
+  remember(reading);
+}
+
+// Problems that concern their own line only: anything about quotes may reach
+// other lines, and a refusal is about the whole file.
+const LOCAL_REASONS: ReadonlySet<ProblemReason> = new Set(["noEquals", "notAnAssignment", "blankInKey", "dashInKey"]);
+const QUOTE_OR_ESCAPE = /['"`\\]/;
+// What Node's pattern lets a line take over from the line above it: a
+// separator or a quoted value (its blanks cross line ends).
+const CONTINUES_ABOVE = /^[\s\uFEFF]*[=:'"`]/;
+
+/**
+ * The reading of `text`: `old.text` with its lines `first` to `oldLast`
+ * replaced by the lines `first` to `newLast` of `text`. When those lines hold
+ * whole statements before and after the edit, and nothing in them can reach
+ * other lines (an open quote, a line continuation, a refusal), only they are
+ * read again and the rest of the old reading is moved along; otherwise the
+ * whole text is read. The answer is the same either way: a keystroke just
+ * costs the lines it touched.
+ */
+export function readAfterEdit(old: FileReading, text: string, first: number, oldLast: number, newLast: number): FileReading {
+  return remember(patched(old, text, first, oldLast, newLast) ?? readText(text, old.loader));
+}
+
+function patched(old: FileReading, text: string, first: number, oldLast: number, newLast: number): FileReading | null {
+  const count = old.lineStarts.length;
+  if (first < 0 || oldLast < first - 1 || oldLast >= count || newLast < first - 1) return null;
+  // No statement reaches into the old lines from before or out of them after.
+  if (old.lines[first]?.kind === "continuation" || old.lines[oldLast + 1]?.kind === "continuation") return null;
+  // A line not read as an assignment, before the edit or in what it
+  // replaces, may still open a quote that runs on (the shell reads it as a
+  // command), and a quote left open stops some loaders reading on at all.
+  const reachesOn = (problem: LineProblem) =>
+    problem.reason === "unclosedQuote" || QUOTE_OR_ESCAPE.test(lineOf(old, problem.line));
+  if (old.problems.some((problem) => problem.line <= oldLast && reachesOn(problem))) return null;
+  // A backslash lets a line run on into the next (the shell's line
+  // continuation) and a quoted value run past an escaped quote (Python).
+  if (first > 0 && lineOf(old, first - 1).endsWith("\\")) return null;
+  // Lines added after the last one start past the end of the text.
+  const from = old.lineStarts[first] ?? old.text.length + 1;
+  const oldEnd = oldLast + 1 < count ? old.lineStarts[oldLast + 1]! : old.text.length + 1;
+  if (old.text.slice(from, oldEnd).includes("\\")) return null;
+  const delta = text.length - old.text.length;
+  const newEnd = oldEnd + delta;
+  // The new lines with the line feed that ends them, so a loader sees that
+  // more follows (godotenv reads a last line without one differently).
+  const fragment = text.slice(from, Math.min(newEnd, text.length));
+  if (fragment.includes("\\")) return null;
+  const local = readText(fragment, old.loader);
+  const added = newLast - first + 1;
+  if (local.lineStarts.length !== added + (newEnd <= text.length ? 1 : 0)) return null;
+  // A value that runs on past the new lines joins the line after them.
+  if (local.variables.some((variable) => variable.last >= added)) return null;
+  for (const problem of local.problems) {
+    if (problem.fatal || !LOCAL_REASONS.has(problem.reason)) return null;
+    if (QUOTE_OR_ESCAPE.test(lineOf(local, problem.line))) return null;
+  }
+  if (old.loader === "node") {
+    // Node's pattern lets "=" and a value start on a later line: an empty
+    // value may take a quoted one from below, and a line that starts with
+    // "=" or a quote may be taken by the line above.
+    if (local.variables.some((variable) => variable.valueStart === variable.valueEnd)) return null;
+    for (let line = 0; line < added; line++) if (CONTINUES_ABOVE.test(lineOf(local, line))) return null;
+    let below = oldLast + 1;
+    while (below < count && old.lines[below]!.kind === "blank") below++;
+    if (below < count && CONTINUES_ABOVE.test(lineOf(old, below))) return null;
+    // A value that starts with a quote that never closes is read bare, until
+    // a quote further down closes it: one in the new lines, or one the edit
+    // adds below an old one.
+    const unclosed = (reading: FileReading) => (variable: Variable) =>
+      variable.quote === "none" && QUOTE_OR_ESCAPE.test(reading.text[variable.valueStart] ?? "");
+    if (local.variables.some(unclosed(local))) return null;
+    if (old.variables.some((variable) => variable.first <= oldLast && unclosed(old)(variable))) return null;
+  }
+
+  const lineDelta = added - (oldLast - first + 1);
+  const firstGone = old.variables.findIndex((variable) => variable.first >= first);
+  const keptBefore = firstGone === -1 ? old.variables.length : firstGone;
+  let afterIndex = keptBefore;
+  while (afterIndex < old.variables.length && old.variables[afterIndex]!.first <= oldLast) afterIndex++;
+  const indexDelta = local.variables.length - (afterIndex - keptBefore);
+  const moved = (variable: Variable): Variable =>
+    delta === 0 && lineDelta === 0
+      ? variable
+      : {
+          ...variable,
+          first: variable.first + lineDelta,
+          last: variable.last + lineDelta,
+          keyStart: variable.keyStart + delta,
+          keyEnd: variable.keyEnd + delta,
+          valueStart: variable.valueStart + delta,
+          valueEnd: variable.valueEnd + delta,
+        };
+  const placed = (variable: Variable): Variable => ({
+    ...variable,
+    first: variable.first + first,
+    last: variable.last + first,
+    keyStart: variable.keyStart + from,
+    keyEnd: variable.keyEnd + from,
+    valueStart: variable.valueStart + from,
+    valueEnd: variable.valueEnd + from,
+  });
+  const variables = [
+    ...old.variables.slice(0, keptBefore),
+    ...local.variables.map(placed),
+    ...old.variables.slice(afterIndex).map(moved),
+  ];
+  const renumbered = (line: LineReading, by: number): LineReading =>
+    by !== 0 && (line.kind === "variable" || line.kind === "continuation") ? { ...line, index: line.index + by } : line;
+  const lines = [
+    ...old.lines.slice(0, first),
+    ...local.lines.slice(0, added).map((line) => renumbered(line, keptBefore)),
+    ...old.lines.slice(oldLast + 1).map((line) => renumbered(line, indexDelta)),
+  ];
+  const problems = [
+    ...old.problems.filter((problem) => problem.line < first),
+    ...local.problems.map((problem) => ({ ...problem, line: problem.line + first })),
+    ...old.problems.filter((problem) => problem.line > oldLast).map((problem) => ({ ...problem, line: problem.line + lineDelta })),
+  ];
+  const lineStarts = [
+    ...old.lineStarts.slice(0, first),
+    ...local.lineStarts.slice(0, added).map((start) => start + from),
+    ...old.lineStarts.slice(oldLast + 1).map((start) => start + delta),
+  ];
+  return {
+    loader: old.loader,
+    text,
+    lineStarts,
+    variables,
+    lines,
+    problems,
+    rejected: problems.find((problem) => problem.fatal) ?? null,
+  };
+}
+
+function lineOf(reading: FileReading, line: number): string {
+  const next = reading.lineStarts[line + 1];
+  return reading.text.slice(reading.lineStarts[line], next === undefined ? undefined : next - 1);
 }

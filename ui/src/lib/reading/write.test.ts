@@ -2,7 +2,7 @@ import { parse } from "dotenv";
 import { describe, expect, test } from "vitest";
 import { parseRawText, serializeLines } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
-import { LOADERS, readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
+import { LOADERS, readLines, readText, valueMap, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, CHECKED_LOADERS, removeKey, renameKey, setValue } from "@/lib/reading/write";
 import { seededRandom } from "@/test/random";
 
@@ -91,6 +91,19 @@ describe("writing a value back", () => {
     expect(serializeLines(addVariable(lines("# only"), "K", "v", "node", true)!.lines)).toBe("# only\nexport K=v");
   });
 
+  test.each(LOADERS.map(({ id }) => id))("the reading an edit leaves is the reading of its text (%s)", (loader) => {
+    const text = "# head\nA=1\nKEY=\"l1\nl2\"\nA=2\n\nB=x # c";
+    const check = (next: readonly EnvLine[]) =>
+      expect(readLines(next, loader)).toEqual(readText(serializeLines(next), loader));
+    check(setValue(lines(text), "A", "new", loader)!.lines);
+    check(setValue(lines(text), "KEY", "x\ny\nz", loader)!.lines);
+    check(removeKey(lines(text), "A", loader));
+    check(removeKey(lines(text), "B", loader));
+    check(renameKey(lines(text), "KEY", "PEM", loader));
+    check(addVariable(lines(text), "NEW_KEY", "value", loader)!.lines);
+    check(addVariable(lines("# only"), "NEW_KEY", "value", loader)!.lines);
+  });
+
   test("renaming renames every assignment and leaves values as written", () => {
     const text = "export  A = 'x' # c\nA=\"l1\nl2\"\nB=1";
     expect(serializeLines(renameKey(lines(text), "A", "Z", "node"))).toBe("export  Z = 'x' # c\nZ=\"l1\nl2\"\nB=1");
@@ -118,6 +131,8 @@ describe("writing a value back", () => {
         }
         const text = serializeLines(result.lines);
         expect(valueOf(text, "A", loader), context).toBe(value);
+        // The reading the edit left for its lines is the reading of their text.
+        expect(readLines(result.lines, loader), context).toEqual(readText(text, loader));
         if (loader === "node" || result.portable) expect(parse(text).A, context).toBe(value);
         if (result.portable) {
           for (const other of CHECKED_LOADERS) expect(valueOf(text, "A", other), `${context}, read by ${other}`).toBe(value);

@@ -7,7 +7,14 @@
 
 import { parseRawText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
-import { readLines, readText, type FileReading, type Variable } from "@/lib/reading/reading";
+import {
+  readAfterEdit,
+  readLines,
+  readText,
+  rememberReading,
+  type FileReading,
+  type Variable,
+} from "@/lib/reading/reading";
 import type { LoaderId, QuoteStyle } from "@/lib/reading/types";
 
 /** Loaders whose reading a written value is checked against, beside the project's own. */
@@ -82,15 +89,58 @@ export function writeValue(
   return fallback === null ? null : { text: fallback, portable: false };
 }
 
-/** The line indexes and the text of every assignment of `key`, last first (so splicing keeps indexes). */
+/** Every assignment of `key`, last first (so that replacing lines keeps the places of the earlier ones). */
 function assignmentsOf(reading: FileReading, key: string): Variable[] {
   return reading.variables.filter((variable) => variable.key === key).reverse();
 }
 
+/** Where the lines of `variable` start and end in the text (the end before their line feed). */
 function lineSpan(reading: FileReading, variable: Variable): [number, number] {
   const from = reading.lineStarts[variable.first]!;
   const next = reading.lineStarts[variable.last + 1];
   return [from, next === undefined ? reading.text.length : next - 1];
+}
+
+/**
+ * Lines being edited together with their reading: each replacement reads
+ * only the lines it wrote, and the reading of the result is remembered, so
+ * the views do not read the whole file again after a keystroke.
+ */
+class Edit {
+  lines: EnvLine[];
+  constructor(
+    lines: readonly EnvLine[],
+    public reading: FileReading,
+  ) {
+    this.lines = [...lines];
+  }
+
+  /** Lines `first` to `last` (none when `last` is `first - 1`) replaced by `text`. */
+  replace(first: number, last: number, text: string | null): void {
+    const { reading } = this;
+    const from = reading.lineStarts[first] ?? reading.text.length + 1;
+    const next = reading.lineStarts[last + 1];
+    const to = next === undefined ? reading.text.length : next - 1;
+    const added = text === null ? [] : parseRawText(text);
+    this.lines.splice(first, last - first + 1, ...added);
+    // The text of the new lines, with the line feed that joins them to the rest.
+    let newText: string;
+    if (text === null) {
+      newText = next === undefined ? reading.text.slice(0, Math.max(0, from - 1)) : reading.text.slice(0, from) + reading.text.slice(next);
+    } else if (first >= reading.lineStarts.length) {
+      newText = `${reading.text}\n${text}`;
+    } else if (last < first) {
+      newText = `${reading.text.slice(0, from)}${text}\n${reading.text.slice(from)}`;
+    } else {
+      newText = reading.text.slice(0, from) + text + reading.text.slice(to);
+    }
+    this.reading = readAfterEdit(reading, newText, first, last, first + added.length - 1);
+  }
+
+  done(portable = true): Written {
+    rememberReading(this.lines, this.reading);
+    return { lines: this.lines, portable };
+  }
 }
 
 /**
@@ -102,7 +152,7 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
   const reading = readLines(lines, loader);
   const own = assignmentsOf(reading, key);
   if (own.length === 0) return addVariable(lines, key, value, loader);
-  const next = [...lines];
+  const edit = new Edit(lines, reading);
   let portable = true;
   for (const variable of own) {
     const [from, to] = lineSpan(reading, variable);
@@ -111,9 +161,9 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
     const written = writeValue(key, value, loader, prefix, suffix, variable.quote);
     if (!written) return null;
     portable &&= written.portable;
-    next.splice(variable.first, variable.last - variable.first + 1, ...parseRawText(written.text));
+    edit.replace(variable.first, variable.last, written.text);
   }
-  return { lines: next, portable };
+  return edit.done(portable);
 }
 
 /**
@@ -131,29 +181,30 @@ export function addVariable(
   if (!written) return null;
   const reading = readLines(lines, loader);
   const last = reading.variables.reduce((end, variable) => Math.max(end, variable.last), -1);
-  const next = [...lines];
-  next.splice(last < 0 ? next.length : last + 1, 0, ...parseRawText(written.text));
-  return { lines: next, portable: written.portable };
+  const edit = new Edit(lines, reading);
+  const at = last < 0 ? lines.length : last + 1;
+  edit.replace(at, at - 1, written.text);
+  return edit.done(written.portable);
 }
 
 /** The lines without any assignment of `key` (every line of a value spread over several). */
 export function removeKey(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] {
   const reading = readLines(lines, loader);
-  const next = [...lines];
-  for (const variable of assignmentsOf(reading, key)) next.splice(variable.first, variable.last - variable.first + 1);
-  return next;
+  const edit = new Edit(lines, reading);
+  for (const variable of assignmentsOf(reading, key)) edit.replace(variable.first, variable.last, null);
+  return edit.done().lines;
 }
 
 /** Every assignment of `key` renamed to `newKey`; values and everything else on their lines stay. */
 export function renameKey(lines: readonly EnvLine[], key: string, newKey: string, loader: LoaderId): EnvLine[] {
   const reading = readLines(lines, loader);
-  const next = [...lines];
+  const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key)) {
     const [from, to] = lineSpan(reading, variable);
     const text = reading.text.slice(from, variable.keyStart) + newKey + reading.text.slice(variable.keyEnd, to);
-    next.splice(variable.first, variable.last - variable.first + 1, ...parseRawText(text));
+    edit.replace(variable.first, variable.last, text);
   }
-  return next;
+  return edit.done().lines;
 }
 
 /**

@@ -32,10 +32,17 @@ import {
   type DecorationSet,
   type ViewUpdate,
 } from "@codemirror/view";
-import { buildRawDecorations, readingLoader, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
+import {
+  buildRawDecorations,
+  docText,
+  editorReading,
+  readingLoader,
+  unknownLineTitle,
+  valuesHidden,
+} from "@/features/editor/raw/decorations";
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
-import type { LoaderId } from "@/lib/reading/reading";
+import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
 import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader } from "@/state/selectors";
 
@@ -51,6 +58,11 @@ const decorations = ViewPlugin.fromClass(
     }
     update(update: ViewUpdate) {
       const { startState, state } = update;
+      // Typing changes a line or two: read those again, not the whole text
+      // (the builder below then finds this reading remembered).
+      if (update.docChanged && startState.facet(readingLoader) === state.facet(readingLoader)) {
+        readEdit(update);
+      }
       const settingsChanged =
         startState.facet(valuesHidden) !== state.facet(valuesHidden) ||
         startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle) ||
@@ -64,6 +76,19 @@ const decorations = ViewPlugin.fromClass(
   },
   { decorations: (plugin) => plugin.decorations },
 );
+
+/** The reading after the edit of `update`, from the reading before it: only the changed lines are read. */
+function readEdit({ startState, state, changes }: ViewUpdate): void {
+  let first = Number.MAX_SAFE_INTEGER;
+  let oldLast = -1;
+  changes.iterChangedRanges((fromA, toA) => {
+    first = Math.min(first, startState.doc.lineAt(fromA).number - 1);
+    oldLast = Math.max(oldLast, startState.doc.lineAt(toA).number - 1);
+  });
+  // The lines after the last change are the old ones, moved along.
+  const newLast = oldLast + (state.doc.lines - startState.doc.lines);
+  readAfterEdit(editorReading(startState), docText(state.doc), first, oldLast, newLast);
+}
 
 // The editor's own texts (the search panel, the go-to-line prompt, what it
 // announces), by the English phrase it looks them up with.
@@ -106,7 +131,7 @@ export function rawEditorExtensions(onEdit: (text: string) => void, settings: Ex
     settings,
     EditorView.updateListener.of((update) => {
       if (!update.docChanged || update.transactions.every((tr) => tr.annotation(fromPage))) return;
-      onEdit(update.state.doc.toString());
+      onEdit(docText(update.state.doc));
     }),
   ];
 }
@@ -186,7 +211,7 @@ export default function RawTextEditor() {
   useLayoutEffect(() => {
     const editor = view.current;
     if (!editor || rawText === typed.current) return;
-    if (editor.state.doc.toString() === rawText) return;
+    if (docText(editor.state.doc) === rawText) return;
     editor.dispatch({
       changes: { from: 0, to: editor.state.doc.length, insert: rawText },
       annotations: [fromPage.of(true), Transaction.addToHistory.of(false)],

@@ -12,7 +12,7 @@
 // the ranges to cover in, a DecorationSet out), so it is tested without a
 // laid-out view; the view plugin only calls it for the lines in view.
 
-import { Facet, RangeSetBuilder, type EditorState } from "@codemirror/state";
+import { Facet, RangeSetBuilder, type EditorState, type Text } from "@codemirror/state";
 import { Decoration, WidgetType, type DecorationSet } from "@codemirror/view";
 import { readWholeText, type FileReading, type LoaderId } from "@/lib/reading/reading";
 
@@ -59,9 +59,21 @@ const MARKS = {
 };
 const MASK = Decoration.replace({ widget: new MaskWidget() });
 
+// A document's text as one string, made once per document: the reading, the
+// decorations and the page all ask for it after each keystroke, and joining
+// a long document's pieces is not free.
+const texts = new WeakMap<Text, string>();
+
+/** The whole text of `doc` (remembered: a document never changes). */
+export function docText(doc: Text): string {
+  let text = texts.get(doc);
+  if (text === undefined) texts.set(doc, (text = doc.toString()));
+  return text;
+}
+
 /** The reading of the editor's text by its loader. */
 export function editorReading(state: EditorState): FileReading {
-  return readWholeText(state.doc.toString(), state.facet(readingLoader));
+  return readWholeText(docText(state.doc), state.facet(readingLoader));
 }
 
 /**
