@@ -336,36 +336,41 @@ function patched(old: FileReading, text: string, first: number, oldLast: number,
     const unclosed = (reading: FileReading) => (variable: Variable) =>
       variable.quote === "none" && QUOTE_OR_ESCAPE.test(reading.text[variable.valueStart] ?? "");
     if (local.variables.some(unclosed(local))) return null;
-    if (old.variables.some((variable) => variable.first <= oldLast && unclosed(old)(variable))) return null;
+    const unclosedOld = unclosed(old);
+    for (let index = 0; index < old.variables.length && old.variables[index]!.first <= oldLast; index++) {
+      if (unclosedOld(old.variables[index]!)) return null;
+    }
   }
 
   const lineDelta = added - (oldLast - first + 1);
-  const firstGone = old.variables.findIndex((variable) => variable.first >= first);
-  const keptBefore = firstGone === -1 ? old.variables.length : firstGone;
+  // Assignments are in file order: the first one at or after the edit, by halving.
+  let keptBefore = 0;
+  for (let high = old.variables.length; keptBefore < high; ) {
+    const middle = (keptBefore + high) >> 1;
+    if (old.variables[middle]!.first < first) keptBefore = middle + 1;
+    else high = middle;
+  }
   let afterIndex = keptBefore;
   while (afterIndex < old.variables.length && old.variables[afterIndex]!.first <= oldLast) afterIndex++;
   const indexDelta = local.variables.length - (afterIndex - keptBefore);
-  const moved = (variable: Variable): Variable =>
-    delta === 0 && lineDelta === 0
-      ? variable
-      : {
-          ...variable,
-          first: variable.first + lineDelta,
-          last: variable.last + lineDelta,
-          keyStart: variable.keyStart + delta,
-          keyEnd: variable.keyEnd + delta,
-          valueStart: variable.valueStart + delta,
-          valueEnd: variable.valueEnd + delta,
-        };
-  const placed = (variable: Variable): Variable => ({
-    ...variable,
-    first: variable.first + first,
-    last: variable.last + first,
-    keyStart: variable.keyStart + from,
-    keyEnd: variable.keyEnd + from,
-    valueStart: variable.valueStart + from,
-    valueEnd: variable.valueEnd + from,
+  // Written out field by field: a spread copy is several times slower, and
+  // every assignment after the edit is moved on each keystroke.
+  const shifted = (variable: Variable, lines: number, offset: number): Variable => ({
+    key: variable.key,
+    value: variable.value,
+    first: variable.first + lines,
+    last: variable.last + lines,
+    quote: variable.quote,
+    hasExport: variable.hasExport,
+    expands: variable.expands,
+    keyStart: variable.keyStart + offset,
+    keyEnd: variable.keyEnd + offset,
+    valueStart: variable.valueStart + offset,
+    valueEnd: variable.valueEnd + offset,
   });
+  const moved = (variable: Variable): Variable =>
+    delta === 0 && lineDelta === 0 ? variable : shifted(variable, lineDelta, delta);
+  const placed = (variable: Variable): Variable => shifted(variable, first, from);
   const variables = [
     ...old.variables.slice(0, keptBefore),
     ...local.variables.map(placed),
