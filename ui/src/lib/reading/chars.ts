@@ -70,3 +70,25 @@ export function hasLineFeed(text: string, from: number, to: number): boolean {
   const at = text.indexOf("\n", from);
   return at !== -1 && at < to;
 }
+
+// Godotenv and Compose's reader, which grew from it, share these two.
+
+/** Past blank space (line feeds too) and whole comment lines, to where the next statement starts. */
+export function statementStart(text: string, from: number): number {
+  const n = text.length;
+  let pos = from;
+  for (;;) {
+    while (pos < n && isGoSpace(text.charCodeAt(pos))) pos++;
+    if (pos >= n || text.charCodeAt(pos) !== HASH) return pos;
+    const end = text.indexOf("\n", pos);
+    if (end === -1) return n;
+    pos = end;
+  }
+}
+
+/** `text` without the blanks (Go's set) at its end. */
+export function trimEndGo(text: string): string {
+  let end = text.length;
+  while (end > 0 && isGoSpace(text.charCodeAt(end - 1))) end--;
+  return end === text.length ? text : text.slice(0, end);
+}

@@ -9,14 +9,14 @@ import type { Assignment, LoaderReader, Problem, QuoteStyle } from "@/lib/readin
 import {
   BACKSLASH,
   BYTE_ORDER_MARK,
-  HASH,
   LINE_FEED,
   hasLineFeed,
   isGoBlank,
-  isGoSpace,
   isLetterOrNumber,
   lineEnd,
   nextLineStart,
+  statementStart,
+  trimEndGo,
 } from "@/lib/reading/chars";
 
 // "export" and at least one blank, line feeds included.
@@ -146,23 +146,6 @@ export const readCompose: LoaderReader = (text) => {
   return { assignments, problems };
 };
 
-function statementStart(text: string, from: number): number {
-  const n = text.length;
-  let pos = from;
-  for (;;) {
-    while (pos < n && isGoSpace(text.charCodeAt(pos))) pos++;
-    if (pos >= n || text.charCodeAt(pos) !== HASH) return pos;
-    const end = text.indexOf("\n", pos);
-    if (end === -1) return n;
-    pos = end;
-  }
-}
-
-function trimEndGo(value: string): string {
-  let end = value.length;
-  while (end > 0 && isGoSpace(value.charCodeAt(end - 1))) end--;
-  return end === value.length ? value : value.slice(0, end);
-}
 
 // The closing quote is the first one without a backslash before it. A
 // backslash before the quote is dropped; any other backslash is kept with

@@ -13,9 +13,10 @@ import {
   LINE_FEED,
   hasLineFeed,
   isGoBlank,
-  isGoSpace,
   isLetterOrNumber,
   nextLineStart,
+  statementStart,
+  trimEndGo,
 } from "@/lib/reading/chars";
 
 // A value part the loader changes when it expands: `\$` (it drops the
@@ -178,24 +179,6 @@ export const readGo: LoaderReader = (text) => {
   return { assignments, problems };
 };
 
-// Blank space (line feeds too) and whole comment lines before a statement.
-function statementStart(text: string, from: number): number {
-  const n = text.length;
-  let pos = from;
-  for (;;) {
-    while (pos < n && isGoSpace(text.charCodeAt(pos))) pos++;
-    if (pos >= n || text.charCodeAt(pos) !== HASH) return pos;
-    const end = text.indexOf("\n", pos);
-    if (end === -1) return n;
-    pos = end;
-  }
-}
-
-function trimEndGo(key: string): string {
-  let end = key.length;
-  while (end > 0 && isGoSpace(key.charCodeAt(end - 1))) end--;
-  return key.slice(0, end);
-}
 
 function unescapeOne(escape: string): string {
   if (escape === "\\n") return "\n";
