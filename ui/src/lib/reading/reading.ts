@@ -50,11 +50,29 @@ export interface Variable {
   hasExport: boolean;
   /** The loader replaces or runs part of the value (a reference, a command) when it loads it. */
   expands: boolean;
-  /** Offsets into the reading's `text`. */
+  /**
+   * Where the key and the value's written text stand, counted from the start
+   * of line `first` (so that an edit above moves a variable without changing
+   * it); `at` gives them as offsets into the text.
+   */
   keyStart: number;
   keyEnd: number;
   valueStart: number;
   valueEnd: number;
+}
+
+/** The offsets of `variable`'s key and written value in `reading.text`. */
+export function at(
+  reading: FileReading,
+  variable: Variable,
+): { keyStart: number; keyEnd: number; valueStart: number; valueEnd: number } {
+  const start = reading.lineStarts[variable.first]!;
+  return {
+    keyStart: start + variable.keyStart,
+    keyEnd: start + variable.keyEnd,
+    valueStart: start + variable.valueStart,
+    valueEnd: start + variable.valueEnd,
+  };
 }
 
 export type LineReading =
@@ -171,6 +189,7 @@ function keyOf(problem: LineProblem): { key?: string } {
 
 function place(assignment: Assignment, lineStarts: readonly number[]): Variable {
   const first = lineAt(lineStarts, assignment.keyStart);
+  const start = lineStarts[first]!;
   // A value's end is just after its last character: the line of that character.
   const end = Math.max(assignment.valueEnd - 1, assignment.valueStart);
   return {
@@ -181,10 +200,10 @@ function place(assignment: Assignment, lineStarts: readonly number[]): Variable 
     quote: assignment.quote,
     hasExport: assignment.hasExport,
     expands: assignment.expands,
-    keyStart: assignment.keyStart,
-    keyEnd: assignment.keyEnd,
-    valueStart: assignment.valueStart,
-    valueEnd: assignment.valueEnd,
+    keyStart: assignment.keyStart - start,
+    keyEnd: assignment.keyEnd - start,
+    valueStart: assignment.valueStart - start,
+    valueEnd: assignment.valueEnd - start,
   };
 }
 
@@ -334,7 +353,7 @@ function patched(old: FileReading, text: string, first: number, oldLast: number,
     // a quote further down closes it: one in the new lines, or one the edit
     // adds below an old one.
     const unclosed = (reading: FileReading) => (variable: Variable) =>
-      variable.quote === "none" && QUOTE_OR_ESCAPE.test(reading.text[variable.valueStart] ?? "");
+      variable.quote === "none" && QUOTE_OR_ESCAPE.test(reading.text[at(reading, variable).valueStart] ?? "");
     if (local.variables.some(unclosed(local))) return null;
     const unclosedOld = unclosed(old);
     for (let index = 0; index < old.variables.length && old.variables[index]!.first <= oldLast; index++) {
@@ -353,24 +372,27 @@ function patched(old: FileReading, text: string, first: number, oldLast: number,
   let afterIndex = keptBefore;
   while (afterIndex < old.variables.length && old.variables[afterIndex]!.first <= oldLast) afterIndex++;
   const indexDelta = local.variables.length - (afterIndex - keptBefore);
-  // Written out field by field: a spread copy is several times slower, and
-  // every assignment after the edit is moved on each keystroke.
-  const shifted = (variable: Variable, lines: number, offset: number): Variable => ({
-    key: variable.key,
-    value: variable.value,
-    first: variable.first + lines,
-    last: variable.last + lines,
-    quote: variable.quote,
-    hasExport: variable.hasExport,
-    expands: variable.expands,
-    keyStart: variable.keyStart + offset,
-    keyEnd: variable.keyEnd + offset,
-    valueStart: variable.valueStart + offset,
-    valueEnd: variable.valueEnd + offset,
-  });
-  const moved = (variable: Variable): Variable =>
-    delta === 0 && lineDelta === 0 ? variable : shifted(variable, lineDelta, delta);
-  const placed = (variable: Variable): Variable => shifted(variable, first, from);
+  // Offsets count from a variable's first line, so moving one down or up
+  // changes its line numbers only, and typing within a line moves nothing.
+  // Written out field by field: a spread copy is several times slower.
+  const shifted = (variable: Variable, lines: number): Variable =>
+    lines === 0
+      ? variable
+      : {
+          key: variable.key,
+          value: variable.value,
+          first: variable.first + lines,
+          last: variable.last + lines,
+          quote: variable.quote,
+          hasExport: variable.hasExport,
+          expands: variable.expands,
+          keyStart: variable.keyStart,
+          keyEnd: variable.keyEnd,
+          valueStart: variable.valueStart,
+          valueEnd: variable.valueEnd,
+        };
+  const moved = (variable: Variable): Variable => shifted(variable, lineDelta);
+  const placed = (variable: Variable): Variable => shifted(variable, first);
   const variables = [
     ...old.variables.slice(0, keptBefore),
     ...local.variables.map(placed),

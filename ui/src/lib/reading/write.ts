@@ -8,6 +8,7 @@
 import { parseRawText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 import {
+  at,
   readAfterEdit,
   readLines,
   readText,
@@ -156,8 +157,9 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
   let portable = true;
   for (const variable of own) {
     const [from, to] = lineSpan(reading, variable);
-    const prefix = reading.text.slice(from, variable.valueStart);
-    const suffix = reading.text.slice(variable.valueEnd, to);
+    const { valueStart, valueEnd } = at(reading, variable);
+    const prefix = reading.text.slice(from, valueStart);
+    const suffix = reading.text.slice(valueEnd, to);
     const written = writeValue(key, value, loader, prefix, suffix, variable.quote);
     if (!written) return null;
     portable &&= written.portable;
@@ -201,7 +203,8 @@ export function renameKey(lines: readonly EnvLine[], key: string, newKey: string
   const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key)) {
     const [from, to] = lineSpan(reading, variable);
-    const text = reading.text.slice(from, variable.keyStart) + newKey + reading.text.slice(variable.keyEnd, to);
+    const { keyStart, keyEnd } = at(reading, variable);
+    const text = reading.text.slice(from, keyStart) + newKey + reading.text.slice(keyEnd, to);
     edit.replace(variable.first, variable.last, text);
   }
   return edit.done().lines;

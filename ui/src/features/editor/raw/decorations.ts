@@ -14,7 +14,7 @@
 
 import { Facet, RangeSetBuilder, type EditorState, type Text } from "@codemirror/state";
 import { Decoration, WidgetType, type DecorationSet } from "@codemirror/view";
-import { readWholeText, type FileReading, type LoaderId } from "@/lib/reading/reading";
+import { at, readWholeText, type FileReading, type LoaderId } from "@/lib/reading/reading";
 
 export const MASK_TEXT = "••••••";
 
@@ -159,23 +159,21 @@ export function buildRawDecorations(
         case "variable":
         case "continuation": {
           const variable = reading.variables[read.index]!;
+          const { keyStart, keyEnd, valueStart, valueEnd } = at(reading, variable);
           if (read.kind === "variable") {
-            const lead = line.text.slice(0, variable.keyStart - start);
+            const lead = line.text.slice(0, keyStart - start);
             const exportAt = lead.indexOf("export");
-            if (exportAt !== -1) builder.add(start + exportAt, variable.keyStart, MARKS.export);
-            builder.add(variable.keyStart, variable.keyEnd, MARKS.key);
-            const between = doc.sliceString(variable.keyEnd, Math.min(variable.valueStart, end));
+            if (exportAt !== -1) builder.add(start + exportAt, keyStart, MARKS.export);
+            builder.add(keyStart, keyEnd, MARKS.key);
+            const between = doc.sliceString(keyEnd, Math.min(valueStart, end));
             const separator = between.search(/[=:]/);
-            if (separator !== -1) {
-              const at = variable.keyEnd + separator;
-              builder.add(at, at + 1, MARKS.equals);
-            }
+            if (separator !== -1) builder.add(keyEnd + separator, keyEnd + separator + 1, MARKS.equals);
           }
-          const valueFrom = Math.max(start, variable.valueStart);
-          const valueTo = Math.min(end, variable.valueEnd);
+          const valueFrom = Math.max(start, valueStart);
+          const valueTo = Math.min(end, valueEnd);
           if (valueFrom < valueTo) builder.add(valueFrom, valueTo, masked ? MASK : MARKS.value);
-          if (number - 1 === variable.last && variable.valueEnd < end) {
-            const comment = line.text.indexOf("#", Math.max(0, variable.valueEnd - start));
+          if (number - 1 === variable.last && valueEnd < end) {
+            const comment = line.text.indexOf("#", Math.max(0, valueEnd - start));
             if (comment !== -1) builder.add(start + comment, end, MARKS.comment);
           }
           break;
