@@ -272,10 +272,15 @@ export function keyEntries(reading: FileReading): KeyEntry[] {
   return [...byKey.values()];
 }
 
+/** Where lines `first` to `last` start and end in the text (the end before the line feed after them). */
+export function lineSpan(reading: FileReading, first: number, last: number): [number, number] {
+  const next = reading.lineStarts[last + 1];
+  return [reading.lineStarts[first]!, next === undefined ? reading.text.length : next - 1];
+}
+
 /** The text of the lines `variable` spans. */
 export function variableText(reading: FileReading, variable: Variable): string {
-  const next = reading.lineStarts[variable.last + 1];
-  return reading.text.slice(reading.lineStarts[variable.first], next === undefined ? undefined : next - 1);
+  return reading.text.slice(...lineSpan(reading, variable.first, variable.last));
 }
 
 /** Remembers `reading` as the reading of `lines` (an edit that knows it saves reading them again). */
@@ -427,6 +432,5 @@ function patched(old: FileReading, text: string, first: number, oldLast: number,
 }
 
 function lineOf(reading: FileReading, line: number): string {
-  const next = reading.lineStarts[line + 1];
-  return reading.text.slice(reading.lineStarts[line], next === undefined ? undefined : next - 1);
+  return reading.text.slice(...lineSpan(reading, line, line));
 }

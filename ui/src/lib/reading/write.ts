@@ -9,6 +9,7 @@ import { parseRawText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 import {
   at,
+  lineSpan,
   readAfterEdit,
   readLines,
   readText,
@@ -64,7 +65,7 @@ function soleAssignment(fragment: string, loader: LoaderId, key: string): Variab
  * `suffix` (the rest of its last line), or null when `loader` cannot read any
  * form of it back exactly.
  */
-export function writeValue(
+function writeValue(
   key: string,
   value: string,
   loader: LoaderId,
@@ -93,13 +94,6 @@ export function writeValue(
 /** Every assignment of `key`, last first (so that replacing lines keeps the places of the earlier ones). */
 function assignmentsOf(reading: FileReading, key: string): Variable[] {
   return reading.variables.filter((variable) => variable.key === key).reverse();
-}
-
-/** Where the lines of `variable` start and end in the text (the end before their line feed). */
-function lineSpan(reading: FileReading, variable: Variable): [number, number] {
-  const from = reading.lineStarts[variable.first]!;
-  const next = reading.lineStarts[variable.last + 1];
-  return [from, next === undefined ? reading.text.length : next - 1];
 }
 
 /**
@@ -156,7 +150,7 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
   const edit = new Edit(lines, reading);
   let portable = true;
   for (const variable of own) {
-    const [from, to] = lineSpan(reading, variable);
+    const [from, to] = lineSpan(reading, variable.first, variable.last);
     const { valueStart, valueEnd } = at(reading, variable);
     const prefix = reading.text.slice(from, valueStart);
     const suffix = reading.text.slice(valueEnd, to);
@@ -202,7 +196,7 @@ export function renameKey(lines: readonly EnvLine[], key: string, newKey: string
   const reading = readLines(lines, loader);
   const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key)) {
-    const [from, to] = lineSpan(reading, variable);
+    const [from, to] = lineSpan(reading, variable.first, variable.last);
     const { keyStart, keyEnd } = at(reading, variable);
     const text = reading.text.slice(from, keyStart) + newKey + reading.text.slice(keyEnd, to);
     edit.replace(variable.first, variable.last, text);
