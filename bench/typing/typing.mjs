@@ -15,9 +15,10 @@
 // Cases, on a 5,000-variable file and on a 50-variable peer:
 //   value  typing in the first row's value field, table tab shown (the lines,
 //          the raw text, the duplicate check and the rows are rebuilt);
-//   raw    typing at the end of the last value in the raw editor (the whole
-//          text is parsed again at each key; the editor draws only the
-//          lines in view);
+//   raw    typing at the end of the last value in the raw editor (the
+//          editor draws only the lines in view; the reading of the edit and
+//          the page's copy of the text follow after the frame, and their cost
+//          is printed apart, from the page's user-timing measures);
 //   diff   switching from the raw tab to the diff tab with the arrow key
 //          after the edits above (the change list of the whole file).
 // Floor: the same keystrokes into a bare text area (no page code attached)
@@ -63,11 +64,15 @@ if (!window.__typing) {
 }
 window.__typing.toLayout.length = 0;
 window.__typing.toFrame.length = 0;
+performance.clearMeasures('tessary:raw-edit-read');
 `;
 
 async function samples(app) {
   await sleep(100); // let the last frame land
-  return app.driver.executeScript("return { toLayout: [...window.__typing.toLayout], toFrame: [...window.__typing.toFrame] };");
+  return app.driver.executeScript(
+    `return { toLayout: [...window.__typing.toLayout], toFrame: [...window.__typing.toFrame],
+      reads: performance.getEntriesByName('tessary:raw-edit-read').map((entry) => entry.duration) };`,
+  );
 }
 
 async function openGroup(app, name, count, leavingEdits) {
@@ -169,6 +174,13 @@ try {
     const goal = median(big[key].toLayout) < 16 ? "met" : "NOT met";
     console.log(`${label}: ${line(`${BIG} vars`, big[key])}; ${line(`${SMALL} vars`, small[key])}`);
     console.log(`  ratio ${BIG}/${SMALL}: ${ratio.toFixed(2)}x; goal < 16 ms for ${BIG} vars: ${goal}`);
+  }
+  for (const [count, sample] of [[BIG, big.raw], [SMALL, small.raw]]) {
+    const reads = sample.reads;
+    const total = reads.reduce((sum, value) => sum + value, 0);
+    console.log(
+      `  raw editor, ${count} vars: ${reads.length} readings after the frame for ${KEYS} keystrokes, median ${ms(median(reads) ?? 0)}, ${ms(total / KEYS)} per keystroke`,
+    );
   }
   console.log(`floor: ${line("bare text area with the same 5,000 lines", floor)}`);
   console.log(

@@ -83,7 +83,12 @@ export function usePageSelector<T>(select: (state: PageState) => T): T {
  * the newest lines. Calling it does not subscribe: never use it while drawing.
  */
 export function usePageStateReader(): () => PageState {
-  return useAppContext().store.getState;
+  return useAppContext().store.current;
+}
+
+/** Where a view registers the hand-in of a change it holds back for a moment (see PageStore.hold). */
+export function useHoldChange(): (handIn: () => void) => void {
+  return useAppContext().store.hold;
 }
 
 export function usePageDispatch(): (action: PageAction) => void {

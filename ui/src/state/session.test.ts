@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { LAST_ROOT_KEY } from "@/lib/storage";
 import type { PageState } from "@/state/reducer";
-import { bootPage, createPageSession, type PageSession } from "@/state/session";
+import { bootPage, createPageSession, restoreSession, type PageSession } from "@/state/session";
 import { createFakeBridge, deferred, installFakeBridge } from "@/test/fakeBridge";
 import { documentOf, group } from "@/test/fixtures";
 import { memoryStorage } from "@/test/pageHarness";
@@ -110,5 +110,34 @@ describe("booting the page", () => {
     expect(mounted).toHaveLength(1);
     expect(mounted[0]!.rootPath).toBeNull();
     expect(bridge.calls).toEqual([]);
+  });
+});
+
+describe("a change a view holds back", () => {
+  test("is handed in before a handler reads the state or an action is applied, once", async () => {
+    installProjectBridge();
+    const session = sessionWith("/p");
+    const { store, handlers } = session;
+    await restoreSession(session);
+    expect(store.getState().rawText).toBe("A=1");
+
+    let handedIn = 0;
+    const holdTyping = (text: string) =>
+      store.hold(() => {
+        handedIn++;
+        handlers.applyRawText(text);
+      });
+    holdTyping("A=12");
+    // Drawn as it was until someone acts on it.
+    expect(store.getState().rawText).toBe("A=1");
+    expect(store.current().rawText).toBe("A=12");
+    expect(handedIn).toBe(1);
+    store.current();
+    expect(handedIn).toBe(1);
+
+    holdTyping("A=123");
+    store.dispatch({ type: "patch", patch: { searchKey: "A" } });
+    expect(store.getState()).toMatchObject({ rawText: "A=123", searchKey: "A" });
+    expect(handedIn).toBe(2);
   });
 });

@@ -61,7 +61,7 @@ export function createPageSession({
   const store = createPageStore(initial);
   const settings = createSettingsFlag();
   const handlers = createHandlers({
-    getState: store.getState,
+    getState: store.current,
     dispatch: store.dispatch,
     client,
     notify,

@@ -14,14 +14,15 @@
 //
 // Text: the line feed alone separates lines, so the editor holds exactly the
 // page's raw text (a carriage return stays a character of its line) and every
-// edit hands the whole text, unchanged, to applyRawText.
+// edit hands the whole text, unchanged, to applyRawText: typing within a line
+// a frame after it is shown, or sooner when the page acts on its state.
 
 import { useLayoutEffect, useMemo, useRef } from "react";
 import { useTranslation } from "react-i18next";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { indentUnit } from "@codemirror/language";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
-import { Annotation, Compartment, EditorState, Transaction, type Extension } from "@codemirror/state";
+import { Annotation, Compartment, EditorState, StateEffect, Transaction, type ChangeSet, type Extension } from "@codemirror/state";
 import {
   EditorView,
   ViewPlugin,
@@ -43,51 +44,170 @@ import {
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
 import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
-import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { useHandlers, useHoldChange, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader } from "@/state/selectors";
 
 // Marks the transactions that copy in a text changed elsewhere (a table edit,
 // a reload): those are not the user's edits and are not handed back.
 const fromPage = Annotation.define<boolean>();
 
-const decorations = ViewPlugin.fromClass(
-  class {
-    decorations: DecorationSet;
-    constructor(view: EditorView) {
-      this.decorations = buildRawDecorations(view.state, view.hasFocus, view.visibleRanges);
-    }
-    update(update: ViewUpdate) {
-      const { startState, state } = update;
-      // Typing changes a line or two: read those again, not the whole text
-      // (the builder below then finds this reading remembered).
-      if (update.docChanged && startState.facet(readingLoader) === state.facet(readingLoader)) {
-        readEdit(update);
-      }
-      const settingsChanged =
-        startState.facet(valuesHidden) !== state.facet(valuesHidden) ||
-        startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle) ||
-        startState.facet(readingLoader) !== state.facet(readingLoader);
-      // Only a hidden value's visibility follows the cursor and the focus.
-      const cursorMoved = (update.selectionSet || update.focusChanged) && state.facet(valuesHidden);
-      if (update.docChanged || update.viewportChanged || settingsChanged || cursorMoved) {
-        this.decorations = buildRawDecorations(state, update.view.hasFocus, update.view.visibleRanges);
-      }
-    }
-  },
-  { decorations: (plugin) => plugin.decorations },
-);
+// Asks the view to draw the decorations again once a held-back edit is read.
+const editRead = StateEffect.define<null>();
 
-/** The reading after the edit of `update`, from the reading before it: only the changed lines are read. */
-function readEdit({ startState, state, changes }: ViewUpdate): void {
+/**
+ * Whether `update` is typing in a focused editor: one change, within the line
+ * that holds the cursor, inserting no line feed. That line shows in clear
+ * already, so such an edit can be drawn at once and read a frame later. Any
+ * other edit (a paste of lines, a replace from the search panel, a joined
+ * line) is read before it is drawn, so nothing it brings shows a value that
+ * should be hidden.
+ */
+function isTyping({ view, startState, state, changes }: ViewUpdate): boolean {
+  if (!view.hasFocus) return false;
+  const cursor = state.selection.main.head;
+  let count = 0;
+  let inLine = true;
+  changes.iterChanges((fromA, toA, fromB, toB, inserted) => {
+    count++;
+    const line = state.doc.lineAt(fromB);
+    inLine &&=
+      inserted.lines === 1 &&
+      startState.doc.lineAt(fromA).number === startState.doc.lineAt(toA).number &&
+      toB <= line.to &&
+      cursor >= line.from &&
+      cursor <= line.to;
+  });
+  return count === 1 && inLine;
+}
+
+/** Runs `task` after the next frame is painted; returns the function that calls it off. */
+function afterPaint(task: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  if (typeof requestAnimationFrame !== "function") {
+    timer = setTimeout(task, 0);
+    return () => clearTimeout(timer);
+  }
+  const frame = requestAnimationFrame(() => (timer = setTimeout(task, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
+}
+
+/** The user-timing measure of each held-back edit's reading, so its cost can be seen from outside. */
+export const EDIT_READ_MEASURE = "tessary:raw-edit-read";
+
+/**
+ * The reading of the text and what is drawn from it, kept up to date with
+ * the user's edits, which it hands to `onEdit` as the whole new text.
+ *
+ * A keystroke in a long file would otherwise pay, before its frame, for the
+ * file's text as one string, the reading of the edit and the page's copy of
+ * the lines. Typing (see isTyping) is drawn at once with the decorations
+ * moved along, and read after the frame is painted (several keystrokes in
+ * one go when they come fast); the page's store asks for it sooner when
+ * anything acts on the state (`hold`), and moving away, scrolling or a
+ * change of settings reads it before drawing.
+ */
+function readingSync(onEdit: (text: string) => void, hold: (handIn: () => void) => void) {
+  return ViewPlugin.fromClass(
+    class {
+      decorations: DecorationSet;
+      // The user's edits not read yet: the state before them and their changes.
+      unread: { before: EditorState; changes: ChangeSet } | null = null;
+      cancel: (() => void) | null = null;
+      destroyed = false;
+
+      constructor(readonly view: EditorView) {
+        this.decorations = buildRawDecorations(view.state, view.hasFocus, view.visibleRanges);
+      }
+
+      update(update: ViewUpdate) {
+        const { startState, state, view } = update;
+        const sameLoader = startState.facet(readingLoader) === state.facet(readingLoader);
+        const settingsChanged =
+          startState.facet(valuesHidden) !== state.facet(valuesHidden) ||
+          startState.facet(unknownLineTitle) !== state.facet(unknownLineTitle) ||
+          !sameLoader;
+        if (update.docChanged) {
+          const typed = !update.transactions.every((tr) => tr.annotation(fromPage));
+          const before = this.unread?.before ?? startState;
+          const changes = this.unread ? this.unread.changes.compose(update.changes) : update.changes;
+          if (typed && sameLoader && isTyping(update)) {
+            this.unread = { before, changes };
+            this.decorations = this.decorations.map(update.changes);
+            this.cancel ??= afterPaint(() => this.readHeldEdit());
+            hold(() => this.readHeldEdit());
+            return;
+          }
+          this.stopWaiting();
+          // Only the changed lines are read again (the builder below then
+          // finds this reading remembered). A text from the page replaces
+          // the one typed: it came after the page took that one in.
+          if (sameLoader) readEdit(before, state, changes);
+          if (typed) onEdit(docText(state.doc));
+        } else {
+          const leaving = update.focusChanged && !view.hasFocus;
+          const read = update.transactions.some((tr) => tr.effects.some((effect) => effect.is(editRead)));
+          if (this.unread) {
+            // Held edits are drawn as moved along until they are read.
+            if (!(settingsChanged || leaving || update.viewportChanged)) return;
+            this.takeIn(sameLoader ? state : null);
+          } else {
+            // Only a hidden value's visibility follows the cursor and the focus.
+            const cursorMoved = (update.selectionSet || update.focusChanged) && state.facet(valuesHidden);
+            if (!(update.viewportChanged || settingsChanged || cursorMoved || read)) return;
+          }
+        }
+        this.decorations = buildRawDecorations(state, view.hasFocus, view.visibleRanges);
+      }
+
+      /** Reads the held-back edits and hands their text to the page, then has the view draw again. */
+      readHeldEdit() {
+        if (this.destroyed || !this.unread) return;
+        this.takeIn(this.view.state);
+        // Never inside another update of the view.
+        queueMicrotask(() => {
+          if (!this.destroyed) this.view.dispatch({ effects: editRead.of(null) });
+        });
+      }
+
+      /** Reads the held edits (unless the loader changed: then the text is read whole) and hands the text in. */
+      takeIn(state: EditorState | null) {
+        const { before, changes } = this.unread!;
+        this.stopWaiting();
+        const started = performance.now();
+        if (state) readEdit(before, state, changes);
+        onEdit(docText(this.view.state.doc));
+        globalThis.performance?.measure?.(EDIT_READ_MEASURE, { start: started });
+      }
+
+      stopWaiting() {
+        this.unread = null;
+        this.cancel?.();
+        this.cancel = null;
+      }
+
+      destroy() {
+        if (this.unread) this.takeIn(null);
+        this.destroyed = true;
+      }
+    },
+    { decorations: (plugin) => plugin.decorations },
+  );
+}
+
+/** The reading after `changes` took `before` to `state`, from the reading before them: only the changed lines are read. */
+function readEdit(before: EditorState, state: EditorState, changes: ChangeSet): void {
   let first = Number.MAX_SAFE_INTEGER;
   let oldLast = -1;
   changes.iterChangedRanges((fromA, toA) => {
-    first = Math.min(first, startState.doc.lineAt(fromA).number - 1);
-    oldLast = Math.max(oldLast, startState.doc.lineAt(toA).number - 1);
+    first = Math.min(first, before.doc.lineAt(fromA).number - 1);
+    oldLast = Math.max(oldLast, before.doc.lineAt(toA).number - 1);
   });
   // The lines after the last change are the old ones, moved along.
-  const newLast = oldLast + (state.doc.lines - startState.doc.lines);
-  readAfterEdit(editorReading(startState), docText(state.doc), first, oldLast, newLast);
+  const newLast = oldLast + (state.doc.lines - before.doc.lines);
+  readAfterEdit(editorReading(before), docText(state.doc), first, oldLast, newLast);
 }
 
 // The editor's own texts (the search panel, the go-to-line prompt, what it
@@ -115,7 +235,11 @@ export const EDITOR_PHRASES = {
 } as const satisfies Record<string, TranslationKey>;
 
 /** Everything but the text and the settings that follow the page. */
-export function rawEditorExtensions(onEdit: (text: string) => void, settings: Extension): Extension {
+export function rawEditorExtensions(
+  onEdit: (text: string) => void,
+  hold: (handIn: () => void) => void,
+  settings: Extension,
+): Extension {
   return [
     EditorState.lineSeparator.of("\n"),
     lineNumbers(),
@@ -126,13 +250,9 @@ export function rawEditorExtensions(onEdit: (text: string) => void, settings: Ex
     search({ top: true }),
     indentUnit.of("  "),
     keymap.of([...searchKeymap, ...historyKeymap, ...defaultKeymap, indentWithTab]),
-    decorations,
+    readingSync(onEdit, hold),
     rawEditorTheme,
     settings,
-    EditorView.updateListener.of((update) => {
-      if (!update.docChanged || update.transactions.every((tr) => tr.annotation(fromPage))) return;
-      onEdit(docText(update.state.doc));
-    }),
   ];
 }
 
@@ -159,6 +279,7 @@ export default function RawTextEditor() {
   const hidden = usePageSelector((state) => state.maskValues);
   const loader = usePageSelector(openLoader);
   const readState = usePageStateReader();
+  const hold = useHoldChange();
   const { applyRawText } = useHandlers();
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
@@ -189,6 +310,7 @@ export default function RawTextEditor() {
             typed.current = text;
             onEdit.current(text);
           },
+          hold,
           // Filled by the effect below, before anything is painted.
           compartment.of([]),
         ),
@@ -200,7 +322,7 @@ export default function RawTextEditor() {
       editor.destroy();
       view.current = null;
     };
-  }, [readState]);
+  }, [readState, hold]);
 
   useLayoutEffect(() => {
     view.current?.dispatch({

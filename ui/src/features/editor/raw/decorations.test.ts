@@ -1,4 +1,4 @@
-import { describe, expect, test } from "vitest";
+import { describe, expect, test, vi } from "vitest";
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { Decoration, EditorView } from "@codemirror/view";
 import {
@@ -136,7 +136,7 @@ describe("raw editor text", () => {
     const view = new EditorView({
       state: EditorState.create({
         doc: text,
-        extensions: rawEditorExtensions((edited) => edits.push(edited), rawEditorSettings(true, "node", "Raw text", "", {})),
+        extensions: rawEditorExtensions((edited) => edits.push(edited), () => undefined, rawEditorSettings(true, "node", "Raw text", "", {})),
       }),
     });
     try {
@@ -150,6 +150,51 @@ describe("raw editor text", () => {
       expect(view.contentDOM.textContent).toContain(`A=${MASK_TEXT}`);
     } finally {
       view.destroy();
+    }
+  });
+
+  test("typing is shown at once and handed on after the frame, or as soon as the page asks", async () => {
+    const edits: string[] = [];
+    let handIn: (() => void) | null = null;
+    const parent = document.body.appendChild(document.createElement("div"));
+    const view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: "A=1\nB=2",
+        selection: { anchor: 3 },
+        extensions: rawEditorExtensions(
+          (edited) => edits.push(edited),
+          (given) => (handIn = given),
+          rawEditorSettings(true, "node", "Raw text", "", {}),
+        ),
+      }),
+    });
+    const type = (at: number, text: string) =>
+      view.dispatch({ changes: { from: at, insert: text }, selection: { anchor: at + text.length }, userEvent: "input.type" });
+    try {
+      view.focus();
+      expect(view.hasFocus).toBe(true);
+      type(3, "x");
+      expect(view.state.doc.toString()).toBe("A=1x\nB=2");
+      expect(edits).toEqual([]);
+      // The page acts on its state: the held edit is handed in first.
+      handIn!();
+      expect(edits).toEqual(["A=1x\nB=2"]);
+      // Keystrokes that come fast are read in one go after the frame.
+      type(4, "y");
+      type(5, '"');
+      await vi.waitFor(() => expect(edits).toEqual(["A=1x\nB=2", 'A=1xy"\nB=2']));
+      handIn!();
+      expect(edits).toHaveLength(2);
+      // Leaving the editor reads what it holds before anything is drawn again.
+      type(6, "z");
+      view.contentDOM.blur();
+      await vi.waitFor(() => expect(edits).toHaveLength(3));
+      expect(edits[2]).toBe('A=1xy"z\nB=2');
+      await vi.waitFor(() => expect(view.contentDOM.textContent).toBe(`A=${MASK_TEXT}B=${MASK_TEXT}`));
+    } finally {
+      view.destroy();
+      parent.remove();
     }
   });
 });
