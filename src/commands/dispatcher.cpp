@@ -18,10 +18,14 @@
 namespace tessary {
 
 struct Dispatcher::Impl {
-  Impl(AppState& s, FileWatch* w, std::string g) : state(s), watch(w), git_lookup(std::move(g)) {}
+  Impl(AppState& s, FileWatch* w, std::string g)
+      : state(s), watch(w), git_lookup{std::move(g), kGitLookupTimeLimit, &stop} {}
   AppState& state;
   FileWatch* watch;
-  const std::string git_lookup;
+  // Raised when the dispatcher goes: a git lookup still running is killed
+  // rather than waited for, so closing the app never waits on a helper.
+  StopSignal stop;
+  const GitLookupHelper git_lookup;
   // Last members: joined before the rest goes away.
   ScanWorkers scans;
   ScanWorkers git_lookups;
@@ -37,7 +41,7 @@ struct Context {
   ScanWorkers& scans;
   ScanWorkers& git_lookups;
   FileWatch* watch;
-  const std::string& git_lookup;
+  const GitLookupHelper& git_lookup;
 };
 
 using SharedReply = std::shared_ptr<ReplyOnce>;
@@ -149,7 +153,10 @@ void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
 Dispatcher::Dispatcher(AppState& state, FileWatch* watch, std::string git_lookup)
     : impl_(std::make_unique<Impl>(state, watch, std::move(git_lookup))) {}
 
-Dispatcher::~Dispatcher() { cancel_scan(impl_->state); }
+Dispatcher::~Dispatcher() {
+  cancel_scan(impl_->state);
+  impl_->stop.raise();
+}
 
 void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
   // The one barrier between the commands and the host: whatever escapes a

@@ -29,8 +29,8 @@ class Dispatcher {
   // dispatcher. `git_lookup`: the git lookup helper that git_status runs
   // (see locate_git_lookup; empty: git_status fails with an IoError).
   explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {});
-  // Asks running scans to stop and waits for them and for running git
-  // lookups; their replies still run.
+  // Asks running scans to stop, kills running git lookups (answered with an
+  // IoError), and waits for their threads; their replies still run.
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;

@@ -22,13 +22,21 @@ std::string locate_git_lookup() {
   return {};
 }
 
-std::expected<std::vector<GitVerdict>, AppError> run_git_lookup(const std::string& helper,
+std::expected<std::vector<GitVerdict>, AppError> run_git_lookup(const GitLookupHelper& helper,
                                                                 const std::vector<std::string>& real_paths) {
-  if (helper.empty()) {
+  if (helper.program.empty()) {
     return std::unexpected(AppError::io(std::string("git lookups cannot run: ") + kGitLookupProgram + " is missing"));
   }
-  auto ran = run_child(helper, encode_lookup_paths(real_paths));
+  auto ran = run_child(helper.program, encode_lookup_paths(real_paths), {helper.time_limit, helper.stop});
   if (!ran) return std::unexpected(AppError::io("git lookups cannot run: " + ran.error().message));
+  switch (ran->end) {
+    case ChildEnd::TimedOut:
+      return std::unexpected(AppError::io("the git lookup took too long"));
+    case ChildEnd::Stopped:
+      return std::unexpected(AppError::io("the git lookup was stopped: the app is closing"));
+    case ChildEnd::Exited:
+      break;
+  }
   const int status = ran->wait_status;
   std::string& output = ran->output;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {

@@ -6,7 +6,7 @@
 namespace tessary {
 
 std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState& state, const std::vector<std::string>& paths,
-                                                               const std::string& helper) {
+                                                               const GitLookupHelper& helper) {
   // Every path passes the guard before any repository is looked at, so a
   // refused path costs no git work.
   std::vector<std::string> real_paths;

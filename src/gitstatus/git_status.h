@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gitstatus/git_lookup_helper.h"
 #include "guard/app_state.h"
 #include "wire/app_error.h"
 #include "wire/records.h"
@@ -28,6 +29,6 @@ namespace tessary {
 // Cost: one path resolution per file, one helper run (a process start, one
 // repository open and index read per repository).
 std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState& state, const std::vector<std::string>& paths,
-                                                               const std::string& helper);
+                                                               const GitLookupHelper& helper);
 
 }  // namespace tessary

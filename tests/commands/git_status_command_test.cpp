@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -107,6 +111,49 @@ TEST(GitStatusCommand, GuardRefusalIsTheAnswer) {
   reached = call(dispatcher, message);
   EXPECT_FALSE(reached.answer.ok);
   EXPECT_EQ(reached.answer.json, R"({"type":"PathNotAllowed"})");
+}
+
+// Whether any thread of this process has a child running.
+bool has_child() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    std::string pid;
+    if (children >> pid) return true;
+  }
+  return false;
+}
+
+// Closing the app must not wait for a helper that cannot end by itself (an
+// ignore file that is a FIFO nobody writes): the dispatcher kills it on its
+// way out, long before the lookup's own time limit, and the lookup is
+// answered.
+TEST(GitStatusCommand, ClosingKillsABlockedLookup) {
+  test::TempTree tree;
+  const std::string app = tree.dir("app");
+  git_test::git_init(app);
+  ASSERT_EQ(::mkfifo((app + "/.gitignore").c_str(), 0644), 0);
+  const std::string env = tree.file("app/.env", "A=1\n");
+  AppState state;
+  test::register_scan(state, tree.root(), {env});
+  auto dispatcher = std::make_unique<Dispatcher>(state, nullptr, std::string(TESSARY_BINARY_DIR) + "/tessary-git-lookup");
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto answer = promise->get_future();
+  dispatcher->dispatch(R"({"cmd":"git_status","paths":[)" + quoted(env) + "]}",
+                       [promise](Answer a) { promise->set_value(std::move(a)); });
+  const auto waited_from = std::chrono::steady_clock::now();
+  while (!has_child() && std::chrono::steady_clock::now() - waited_from < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(has_child()) << "the helper never started";
+
+  const auto closing = std::chrono::steady_clock::now();
+  dispatcher.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(5));
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  const Answer got = answer.get();
+  EXPECT_FALSE(got.ok);
+  EXPECT_EQ(got.json, R"({"type":"IoError","message":"the git lookup was stopped: the app is closing"})");
+  EXPECT_FALSE(has_child());
 }
 
 }  // namespace

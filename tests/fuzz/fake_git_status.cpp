@@ -7,7 +7,7 @@
 namespace tessary {
 
 std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState&, const std::vector<std::string>& paths,
-                                                               const std::string&) {
+                                                               const GitLookupHelper&) {
   std::vector<GitFileStatus> statuses;
   for (const auto& path : paths) {
     if (path.empty()) return std::unexpected(AppError::path_not_allowed());

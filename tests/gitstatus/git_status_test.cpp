@@ -33,20 +33,20 @@ TEST(GitStatus, FirstPathRefusedByTheGuardFailsTheCall) {
   const std::string gone = tree.path("app/.env.gone");
 
   AppState before_scan;
-  auto got = git_status(before_scan, {env}, "");
+  auto got = git_status(before_scan, {env}, GitLookupHelper{});
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error(), AppError::invalid_root_path());
 
   AppState state;
   register_scan(state, tree.root(), {env});
-  got = git_status(state, {env, other, gone}, "");
+  got = git_status(state, {env, other, gone}, GitLookupHelper{});
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error(), AppError::path_not_allowed());
-  got = git_status(state, {env, gone, other}, "");
+  got = git_status(state, {env, gone, other}, GitLookupHelper{});
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error(), AppError::from_errno(ENOENT));
 
-  got = git_status(state, {}, "");
+  got = git_status(state, {}, GitLookupHelper{});
   ASSERT_TRUE(got.has_value());
   EXPECT_TRUE(got->empty());
 }
@@ -70,7 +70,7 @@ TEST(GitStatus, HelperAnswersEachPathInOrder) {
 
   AppState state;
   register_scan(state, tree.root(), {env, local, odd, loose});
-  const auto got = git_status(state, {linked, local, odd, loose, env}, kHelper);
+  const auto got = git_status(state, {linked, local, odd, loose, env}, {kHelper});
   ASSERT_TRUE(got.has_value()) << describe(got.error());
   const std::vector<GitFileStatus> want{
       {linked, GitState::Tracked, false},  {local, GitState::Ignored, false}, {odd, GitState::Untracked, false},
@@ -116,9 +116,37 @@ TEST(GitStatus, HelperThatDoesNotAnswerFailsTheCall) {
        "the git lookup answered with a line it cannot read: tracked yes"},
   };
   for (const auto& c : cases) {
-    const auto got = git_status(state, c.paths, c.helper);
+    const auto got = git_status(state, c.paths, {c.helper});
     ASSERT_FALSE(got.has_value()) << c.helper;
     EXPECT_EQ(got.error(), AppError::io(c.error)) << c.helper;
+  }
+}
+
+// An ignore file that is a FIFO nobody writes blocks the helper for good
+// (git itself would wait too): at its time limit it is killed and the call
+// says so. Without a limit this test would never end.
+TEST(GitStatus, HelperBlockedOnAFifoTimesOut) {
+  const struct {
+    std::string name;
+    std::string fifo_rel;  // below the repository
+    bool as_excludes_file;
+  } cases[] = {
+      {".gitignore", ".gitignore", false},
+      {"core.excludesFile", "../global-ignore", true},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    const std::string app = tree.dir("app");
+    git_init(app);
+    const std::string fifo = app + "/" + c.fifo_rel;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0) << c.name;
+    if (c.as_excludes_file) git(app, {"config", "core.excludesFile", fifo});
+    const std::string env = tree.file("app/.env", "A=1\n");
+    AppState state;
+    register_scan(state, tree.root(), {env});
+    const auto got = git_status(state, {env}, {kHelper, std::chrono::milliseconds(500)});
+    ASSERT_FALSE(got.has_value()) << c.name;
+    EXPECT_EQ(got.error(), AppError::io("the git lookup took too long")) << c.name;
   }
 }
 
