@@ -12,8 +12,8 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 55 keys of the texts, the 6 spoken names, the 3 plural forms of one text, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, and the 6 about reading values as a loader does", () => {
-    expect(Object.keys(english)).toHaveLength(118);
+  test("English has the 55 keys of the texts, the 6 spoken names, the 3 plural forms of one text, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, and the 60 of the problems found in a file (3 of them plural forms) and their fixes", () => {
+    expect(Object.keys(english)).toHaveLength(178);
   });
 
   test.each(LANGUAGES.map((language) => language.code))("%s has the same keys and placeholders as English", (code) => {

@@ -1,11 +1,19 @@
 // The page's one state record and the only function that changes it.
 
 import { serializeLines } from "@/lib/lineModel";
+import type { FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, EnvFileRef, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
-export type EditorTab = "table" | "raw" | "diff" | "compare";
+export type EditorTab = "table" | "raw" | "diff" | "compare" | "problems";
+
+/** The last fix made from the problems list: undone while the lines are still those it left. */
+export interface LastFix {
+  fix: FixId;
+  before: EnvLine[];
+  after: EnvLine[];
+}
 
 /**
  * The example file read for the open file at `forPath`; `lines` null when it
@@ -57,6 +65,11 @@ export interface PageState {
   compareFiles: Record<string, EnvLine[] | null>;
   /** The loader the user chose to read each project folder's files with, by folder path. */
   readAs: Record<string, LoaderId>;
+  /** Errors and warnings found in each file the page has checked, by absolutePath. */
+  problemCounts: Record<string, number>;
+  /** The line (0-based) the raw tab is asked to show; a new record for every ask. */
+  lineToShow: { line: number } | null;
+  lastFix: LastFix | null;
 }
 
 export const initialState: PageState = {
@@ -80,6 +93,9 @@ export const initialState: PageState = {
   example: null,
   compareFiles: {},
   readAs: {},
+  problemCounts: {},
+  lineToShow: null,
+  lastFix: null,
 };
 
 export type PageAction =
@@ -96,7 +112,12 @@ export type PageAction =
   | { type: "exampleRead"; example: ExampleRead }
   | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
   | { type: "loaderChosen"; folder: string; loader: LoaderId }
-  | { type: "loaderChoicesRestored"; choices: Record<string, LoaderId> };
+  | { type: "loaderChoicesRestored"; choices: Record<string, LoaderId> }
+  | { type: "problemsCounted"; path: string; count: number }
+  | { type: "lineShown"; line: number }
+  | { type: "lineToShowServed" }
+  | { type: "fixApplied"; fix: LastFix }
+  | { type: "fixUndone" };
 
 export const SCANNING_STATUS = "Scanning for .env files...";
 export const SCAN_CANCELED_STATUS = "Scan canceled.";
@@ -178,6 +199,31 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, readAs: { ...state.readAs, [action.folder]: action.loader } };
     case "loaderChoicesRestored":
       return { ...state, readAs: action.choices };
+    case "problemsCounted":
+      if (state.problemCounts[action.path] === action.count) return state;
+      return { ...state, problemCounts: { ...state.problemCounts, [action.path]: action.count } };
+    case "lineShown":
+      return { ...state, activeTab: "raw", lineToShow: { line: action.line } };
+    case "lineToShowServed":
+      return state.lineToShow === null ? state : { ...state, lineToShow: null };
+    case "fixApplied":
+      if (!state.document || state.document.lines !== action.fix.before) return state;
+      return {
+        ...state,
+        document: { ...state.document, lines: action.fix.after },
+        rawText: serializeLines(action.fix.after),
+        lastFix: action.fix,
+      };
+    case "fixUndone": {
+      const fix = state.lastFix;
+      if (!state.document || !fix || state.document.lines !== fix.after) return state;
+      return {
+        ...state,
+        document: { ...state.document, lines: fix.before },
+        rawText: serializeLines(fix.before),
+        lastFix: null,
+      };
+    }
     default:
       return state;
   }

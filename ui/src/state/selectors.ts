@@ -3,6 +3,8 @@
 // selector as it is. The others build new lists: they take exactly the
 // fields they read, so a view memoises each on those fields and no others.
 
+import { checkFile, type CheckContext, type FileProblem } from "@/lib/checks/checks";
+import { isExampleFile } from "@/lib/exampleFile";
 import { compareKeys } from "@/lib/lineModel";
 import { DEFAULT_LOADER, detectLoader } from "@/lib/projectLoader";
 import { keyEntries, readLines, valueMap, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
@@ -118,4 +120,28 @@ export function openFileGitStatus(state: PageState): GitFileStatus | null {
 /** The open document differs from the text loaded or last saved. */
 export function isDirty(state: PageState): boolean {
   return state.document !== null && state.rawText !== state.savedText;
+}
+
+/** What the checks need to know of the open file beyond its lines. */
+export function openCheckContext(state: PageState): CheckContext {
+  const file = state.selectedFile;
+  return {
+    example: file !== null && isExampleFile(file.fileName),
+    tracked: openFileGitStatus(state)?.state === "tracked",
+  };
+}
+
+// Several views show the problems of the same lines: they are found once.
+const found = new WeakMap<readonly EnvLine[], { loader: LoaderId; example: boolean; tracked: boolean; problems: FileProblem[] }>();
+
+/** The open document's problems under `loader`, remembered for the same lines and context. */
+export function documentProblems(document: EnvDocument | null, loader: LoaderId, context: CheckContext): FileProblem[] {
+  if (!document) return [];
+  const known = found.get(document.lines);
+  if (known && known.loader === loader && known.example === context.example && known.tracked === context.tracked) {
+    return known.problems;
+  }
+  const problems = checkFile(document.lines, loader, context);
+  found.set(document.lines, { loader, ...context, problems });
+  return problems;
 }

@@ -21,6 +21,7 @@ const buttonVariants = cva(
       size: {
         default: "h-10 px-4",
         icon: "size-9",
+        sm: "h-8 px-3 text-xs",
       },
     },
     defaultVariants: { variant: "default", size: "default" },

@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { useEffect, type ReactNode } from "react";
 import { Save } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
@@ -13,13 +13,16 @@ import { BackupIgnoreNote, TrackedFileBanner } from "@/features/health/GitNotice
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
 import { ReadAsSelect } from "@/features/reading/ReadAsSelect";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
+import { ProblemsTab } from "@/features/problems/ProblemsTab";
+import { useOpenProblems } from "@/features/problems/useProblems";
+import { countedProblems } from "@/lib/checks/checks";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
 
 type Tab = PageState["activeTab"];
-const TABS: readonly Tab[] = ["table", "raw", "diff", "compare"];
+const TABS: readonly Tab[] = ["table", "raw", "diff", "compare", "problems"];
 
-/** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the four tabs. */
+/** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the five tabs. */
 export function EditorCard({ table }: { table: ReactNode }) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
@@ -92,6 +95,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
             <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
             <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
             <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
+            <ProblemsTrigger />
           </TabsList>
           <TabsContent value="table">{table}</TabsContent>
           <TabsContent value="raw">
@@ -103,8 +107,26 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <TabsContent value="compare">
             <CompareTab />
           </TabsContent>
+          <TabsContent value="problems">
+            <ProblemsTab />
+          </TabsContent>
         </Tabs>
       </div>
     </section>
   );
+}
+
+/**
+ * The Problems tab's name, with the count of errors and warnings; the count
+ * is also kept for the file list, which shows it beside the file.
+ */
+function ProblemsTrigger() {
+  const { t } = useTranslation();
+  const count = countedProblems(useOpenProblems());
+  const path = usePageSelector((state) => state.selectedFile?.absolutePath ?? null);
+  const dispatch = usePageDispatch();
+  useEffect(() => {
+    if (path !== null) dispatch({ type: "problemsCounted", path, count });
+  }, [path, count, dispatch]);
+  return <TabsTrigger value="problems">{count > 0 ? t("problemsCount", { count }) : t("problems")}</TabsTrigger>;
 }

@@ -1,3 +1,4 @@
+import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
@@ -19,6 +20,7 @@ export function EnvFilesCard() {
   const selectedId = usePageSelector((state) => state.selectedFile?.id ?? null);
   const dirty = usePageSelector(isDirty);
   const gitStatus = usePageSelector((state) => state.gitStatus);
+  const problemCounts = usePageSelector((state) => state.problemCounts);
   const { openEnvFile } = useHandlers();
   return (
     <section aria-label={t("envFiles")} className="mt-6 mb-8 rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm">
@@ -31,6 +33,7 @@ export function EnvFilesCard() {
         selectedId={selectedId}
         unsavedLabel={dirty ? t("unsavedChanges") : null}
         gitStatus={gitStatus}
+        problemCounts={problemCounts}
         onOpen={openEnvFile}
       />
     </section>
@@ -44,10 +47,12 @@ type FileListProps = {
   unsavedLabel: string | null;
   /** Git's view of the files, by absolutePath. */
   gitStatus: Record<string, GitFileStatus>;
+  /** Errors and warnings of the files checked so far, by absolutePath. */
+  problemCounts: Record<string, number>;
   onOpen: (file: EnvFileRef) => unknown;
 };
 
-function FileList({ files, selectedId, unsavedLabel, gitStatus, onOpen }: FileListProps) {
+function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, onOpen }: FileListProps) {
   if (files.length === 0) return null;
   return (
     <ul className="mt-4 flex flex-col gap-2">
@@ -73,6 +78,7 @@ function FileList({ files, selectedId, unsavedLabel, gitStatus, onOpen }: FileLi
                     />
                   )}
                   <GitBadge file={file} status={gitStatus[file.absolutePath]} />
+                  <ProblemMarker count={problemCounts[file.absolutePath] ?? 0} />
                 </span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
               </span>
@@ -82,5 +88,23 @@ function FileList({ files, selectedId, unsavedLabel, gitStatus, onOpen }: FileLi
         );
       })}
     </ul>
+  );
+}
+
+/** The count of a checked file's errors and warnings; nothing when it has none or was not checked. */
+function ProblemMarker({ count }: { count: number }) {
+  const { t } = useTranslation();
+  if (count === 0) return null;
+  const label = t("fileProblems", { count });
+  return (
+    <span
+      role="img"
+      aria-label={label}
+      title={label}
+      className="inline-flex shrink-0 items-center gap-0.5 rounded-full bg-warning/15 px-1.5 text-xs text-warning"
+    >
+      <TriangleAlert aria-hidden="true" className="size-3" />
+      {count}
+    </span>
   );
 }

@@ -1,5 +1,5 @@
 import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent, type Ref } from "react";
-import { Trash2 } from "lucide-react";
+import { Trash2, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
@@ -34,6 +34,8 @@ type VariableRowProps = {
   /** The text of the lines of that last assignment, as the file has them. */
   written: string;
   loader: LoaderId;
+  /** The sentence of the variable's first problem, shown under the row; null when it has none. */
+  problem?: string | null;
   masked: boolean;
   actions: RowActions;
   /** Set only on the row asked to take the focus. */
@@ -64,6 +66,7 @@ export const VariableRow = memo(function VariableRow({
   value,
   written,
   loader,
+  problem = null,
   masked,
   actions,
   focusRequest,
@@ -132,10 +135,13 @@ export const VariableRow = memo(function VariableRow({
           <Trash2 aria-hidden="true" />
         </Button>
       </div>
-      {(tooLong || differs) && (
+      {(tooLong || differs || problem !== null) && (
         <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-warning">
-          <p className="col-start-2">
-            {tooLong && t("valueTooLong")} {differs && t("otherLoadersDiffer")}
+          <p className="col-start-2 flex items-start gap-1">
+            {problem !== null && <TriangleAlert aria-hidden="true" className="mt-px size-3.5 shrink-0" />}
+            <span>
+              {tooLong && t("valueTooLong")} {problem ?? (differs && t("otherLoadersDiffer"))}
+            </span>
           </p>
         </div>
       )}

@@ -8,6 +8,8 @@ import { useScrollParent } from "@/components/ui/scroll-area";
 import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
 import { normalizeKey } from "@/features/variables/renameKey";
+import { problemSentence } from "@/features/problems/problemText";
+import { useOpenProblems } from "@/features/problems/useProblems";
 import {
   estimatedRowHeight,
   ROW_GAP,
@@ -41,6 +43,7 @@ export function VariableTable() {
   const { applyLines } = useHandlers();
   const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
   const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
+  const problems = useRowProblems();
   const [focusRequest, setFocusRequest] = useState<FocusRequest | null>(null);
 
   const shownPath = document?.file.absolutePath;
@@ -99,7 +102,7 @@ export function VariableTable() {
     if (index >= 0) setFocusRequest({ index });
   }, [readState, applyLines, rows]);
 
-  const list = { rows, reading, loader, masked: maskValues, actions, focusRequest };
+  const list = { rows, reading, problems, loader, masked: maskValues, actions, focusRequest };
   return (
     <div>
       <div className="flex items-center justify-between gap-3">
@@ -125,6 +128,8 @@ export function VariableTable() {
 type RowsProps = {
   rows: KeyEntry[];
   reading: FileReading | null;
+  /** The sentence of each key's first problem (style aside), by key. */
+  problems: ReadonlyMap<string, string>;
   loader: LoaderId;
   masked: boolean;
   actions: RowActions;
@@ -132,18 +137,37 @@ type RowsProps = {
 };
 
 /** The props of the row showing `entry`: what is read, and the lines it is read from. */
-function rowProps(entry: KeyEntry, reading: FileReading | null) {
+function rowProps(entry: KeyEntry, reading: FileReading | null, problems: ReadonlyMap<string, string>) {
   const last = reading?.variables[entry.occurrences[entry.occurrences.length - 1]!];
-  return { name: entry.key, value: entry.value, written: reading && last ? variableText(reading, last) : "" };
+  return {
+    name: entry.key,
+    value: entry.value,
+    written: reading && last ? variableText(reading, last) : "",
+    problem: problems.get(entry.key) ?? null,
+  };
 }
 
-function AllRows({ rows, reading, loader, masked, actions, focusRequest }: RowsProps) {
+/** The first problem of each key, as a sentence, for the marker on its row. */
+function useRowProblems(): ReadonlyMap<string, string> {
+  const { t, i18n } = useTranslation();
+  const problems = useOpenProblems();
+  return useMemo(() => {
+    const byKey = new Map<string, string>();
+    for (const problem of problems) {
+      if (problem.severity === "style" || problem.key === undefined || byKey.has(problem.key)) continue;
+      byKey.set(problem.key, problemSentence(problem, t, i18n.language));
+    }
+    return byKey;
+  }, [problems, t, i18n.language]);
+}
+
+function AllRows({ rows, reading, problems, loader, masked, actions, focusRequest }: RowsProps) {
   return (
     <div className="mt-3 flex flex-col gap-2">
       {rows.map((entry, index) => (
         <VariableRow
           key={index}
-          {...rowProps(entry, reading)}
+          {...rowProps(entry, reading, problems)}
           loader={loader}
           masked={masked}
           actions={actions}
@@ -155,7 +179,7 @@ function AllRows({ rows, reading, loader, masked, actions, focusRequest }: RowsP
 }
 
 /** Draws only the rows inside the main area's viewport, at their full-list positions. */
-function WindowedRows({ rows, reading, loader, masked, actions, focusRequest }: RowsProps) {
+function WindowedRows({ rows, reading, problems, loader, masked, actions, focusRequest }: RowsProps) {
   const scrollParent = useScrollParent();
   const list = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
@@ -198,7 +222,7 @@ function WindowedRows({ rows, reading, loader, masked, actions, focusRequest }: 
       {virtualizer.getVirtualItems().map((item) => (
         <VariableRow
           key={item.index}
-          {...rowProps(rows[item.index]!, reading)}
+          {...rowProps(rows[item.index]!, reading, problems)}
           loader={loader}
           masked={masked}
           actions={actions}

@@ -27,29 +27,6 @@ export type SecretKind =
   | "ageKey"
   | "secret";
 
-/** English names of the kinds, as the page's English table holds them. */
-export const SECRET_KIND_NAMES: Record<SecretKind, string> = {
-  awsAccessKey: "AWS access key",
-  githubToken: "GitHub token",
-  gitlabToken: "GitLab token",
-  slackToken: "Slack token",
-  slackWebhook: "Slack webhook URL",
-  stripeKey: "Stripe secret key",
-  openaiKey: "OpenAI API key",
-  anthropicKey: "Anthropic API key",
-  googleApiKey: "Google API key",
-  npmToken: "npm token",
-  pypiToken: "PyPI token",
-  sendgridKey: "SendGrid API key",
-  privateKey: "private key",
-  shopifyToken: "Shopify access token",
-  digitaloceanToken: "DigitalOcean token",
-  huggingfaceToken: "Hugging Face token",
-  databricksToken: "Databricks token",
-  ageKey: "age secret key",
-  secret: "secret",
-};
-
 // ---------------------------------------------------------------------------
 // Randomness
 

@@ -213,7 +213,7 @@ function placeProblem(problem: Problem, lineStarts: readonly number[]): LineProb
   return placed;
 }
 
-const BARE_KEY = /^[\s\uFEFF]*(?:export\s+)?([^\s=#]+)\s*$/;
+const BARE_KEY = /^[\s\uFEFF]*(?:export\s+)?([^\s=#]+)\s*(?:#.*)?$/;
 
 function silentlySkipped(content: string): { reason: ProblemReason; key?: string } {
   const bare = BARE_KEY.exec(content);

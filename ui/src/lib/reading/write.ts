@@ -65,7 +65,7 @@ function soleAssignment(fragment: string, loader: LoaderId, key: string): Variab
  * `suffix` (the rest of its last line), or null when `loader` cannot read any
  * form of it back exactly.
  */
-function writeValue(
+export function writeValue(
   key: string,
   value: string,
   loader: LoaderId,
@@ -160,6 +160,14 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
     edit.replace(variable.first, variable.last, written.text);
   }
   return edit.done(portable);
+}
+
+/** The assignments of `key` but the last one removed (the one loaders use stays, with its lines). */
+export function keepLastOf(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] {
+  const reading = readLines(lines, loader);
+  const edit = new Edit(lines, reading);
+  for (const variable of assignmentsOf(reading, key).slice(1)) edit.replace(variable.first, variable.last, null);
+  return edit.done().lines;
 }
 
 /**

@@ -18,11 +18,22 @@
 // a frame after it is shown, or sooner when the page acts on its state.
 
 import { useLayoutEffect, useMemo, useRef } from "react";
+import type { TFunction } from "i18next";
 import { useTranslation } from "react-i18next";
 import { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { indentUnit } from "@codemirror/language";
+import { lintGutter, setDiagnostics, type Diagnostic } from "@codemirror/lint";
 import { highlightSelectionMatches, search, searchKeymap } from "@codemirror/search";
-import { Annotation, Compartment, EditorState, StateEffect, Transaction, type ChangeSet, type Extension } from "@codemirror/state";
+import {
+  Annotation,
+  Compartment,
+  EditorState,
+  StateEffect,
+  Transaction,
+  type ChangeSet,
+  type Extension,
+  type Text,
+} from "@codemirror/state";
 import {
   EditorView,
   ViewPlugin,
@@ -44,7 +55,10 @@ import {
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
 import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
-import { useHandlers, useHoldChange, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { problemSentence } from "@/features/problems/problemText";
+import { useOpenProblems } from "@/features/problems/useProblems";
+import type { FileProblem } from "@/lib/checks/checks";
+import { useHandlers, useHoldChange, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader } from "@/state/selectors";
 
 // Marks the transactions that copy in a text changed elsewhere (a table edit,
@@ -251,6 +265,7 @@ export function rawEditorExtensions(
     indentUnit.of("  "),
     keymap.of([...searchKeymap, ...historyKeymap, ...defaultKeymap, indentWithTab]),
     readingSync(onEdit, hold),
+    lintGutter(),
     rawEditorTheme,
     settings,
   ];
@@ -274,7 +289,7 @@ export function rawEditorSettings(
 }
 
 export default function RawTextEditor() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const rawText = usePageSelector((state) => state.rawText);
   const hidden = usePageSelector((state) => state.maskValues);
   const loader = usePageSelector(openLoader);
@@ -340,5 +355,46 @@ export default function RawTextEditor() {
     });
   }, [rawText]);
 
+  // The file's problems, underlined on their lines and marked in the gutter.
+  const problems = useOpenProblems();
+  useLayoutEffect(() => {
+    const editor = view.current;
+    if (editor) editor.dispatch(setDiagnostics(editor.state, diagnostics(editor.state.doc, problems, t, i18n.language)));
+  }, [problems, t, i18n.language]);
+
+  // A line asked for from the problems list: the cursor goes to it, in view.
+  const lineToShow = usePageSelector((state) => state.lineToShow);
+  const dispatch = usePageDispatch();
+  useLayoutEffect(() => {
+    const editor = view.current;
+    if (!editor || !lineToShow) return;
+    const line = editor.state.doc.line(Math.min(lineToShow.line + 1, editor.state.doc.lines));
+    editor.dispatch({ selection: { anchor: line.from }, effects: EditorView.scrollIntoView(line.from, { y: "center" }) });
+    editor.focus();
+    dispatch({ type: "lineToShowServed" });
+  }, [lineToShow, dispatch]);
+
   return <div ref={host} className="raw-editor" />;
+}
+
+const SEVERITIES: Record<Exclude<FileProblem["severity"], "style">, Diagnostic["severity"]> = {
+  error: "error",
+  warning: "warning",
+  secret: "warning",
+};
+
+/** The problems (style aside) as the editor's diagnostics, each over its whole line. */
+function diagnostics(doc: Text, problems: readonly FileProblem[], t: TFunction, language: string): Diagnostic[] {
+  const found: Diagnostic[] = [];
+  for (const problem of problems) {
+    if (problem.severity === "style" || problem.line >= doc.lines) continue;
+    const line = doc.line(problem.line + 1);
+    found.push({
+      from: line.from,
+      to: line.to,
+      severity: SEVERITIES[problem.severity],
+      message: problemSentence(problem, t, language),
+    });
+  }
+  return found;
 }

@@ -1,0 +1,267 @@
+// The problems of one env file, found from how the loaders read it: files a
+// loader refuses, values loaders read differently, keys set twice, lines
+// without "=", references and commands, credentials where they leak, and
+// style. Pure: the same lines, loader and context give the same list, which
+// the views put into sentences (a value never appears in one).
+
+import type { EnvLine } from "@/lib/types";
+import { secretKind, type SecretKind } from "@/lib/checks/secrets";
+import { readLines, valueMap, type FileReading, type LoaderId, type ProblemReason, type Variable } from "@/lib/reading/reading";
+import { CHECKED_LOADERS } from "@/lib/reading/write";
+import { fixFor } from "@/lib/checks/fixes";
+
+export type Severity = "error" | "warning" | "secret" | "style";
+
+export type CheckId =
+  | "refused"
+  | "loadersDiffer"
+  | "duplicate"
+  | "noEquals"
+  | "unsetReference"
+  | "unclosedReference"
+  | "command"
+  | "secretInExample"
+  | "secretTracked"
+  | "lowerCaseKey"
+  | "blanksAroundEquals"
+  | "keyStart"
+  | "trailingBlanks"
+  | "blankLines"
+  | "noFinalLineFeed";
+
+export type FixId =
+  | "quoteValue"
+  | "keepLast"
+  | "addEquals"
+  | "usePlaceholder"
+  | "removeByteOrderMark"
+  | "trimTrailingBlanks"
+  | "fixAllStyle";
+
+export interface FileProblem {
+  severity: Severity;
+  check: CheckId;
+  /** The line (0-based) the problem is seen on. */
+  line: number;
+  /** The variable concerned, when there is one. */
+  key?: string;
+  /** "refused": the loader that refuses the file and why. */
+  loader?: LoaderId;
+  reason?: ProblemReason;
+  /** "loadersDiffer": the loaders whose value differs from the chosen one's. */
+  loaders?: LoaderId[];
+  /** "duplicate": how often the key is set and the line (0-based) of the one that counts. */
+  count?: number;
+  lastLine?: number;
+  /** "unsetReference": the name referred to. */
+  name?: string;
+  /** Secrets: what the value looks like. */
+  kind?: SecretKind;
+  fix?: FixId;
+}
+
+export interface CheckContext {
+  /** The file is an example file (shared by design). */
+  example: boolean;
+  /** Git tracks the file. */
+  tracked: boolean;
+}
+
+/** The loaders whose refusal of a file is an error: they load nothing at all then. */
+export const REFUSING_LOADERS: readonly LoaderId[] = ["compose", "go"];
+
+const SEVERITY_ORDER: Record<Severity, number> = { error: 0, warning: 1, secret: 2, style: 3 };
+
+// Names a program finds set without any env file; a reference to one is not a mistake.
+const SYSTEM_NAMES = new Set(["HOME", "PATH", "USER", "LOGNAME", "PWD", "SHELL", "HOSTNAME", "LANG", "TMPDIR", "TERM", "UID"]);
+
+// A reference: ${NAME...} or $NAME. After the name, ":-", "-", ":=", "=",
+// ":?", "?" or ":+" give what to use when it is unset, so such a reference
+// is never "not set".
+const REFERENCE = /\$(?:\{([A-Za-z_][A-Za-z0-9_]*)([^}]*)\}|([A-Za-z_][A-Za-z0-9_]*))/g;
+const UNCLOSED_REFERENCE = /\$\{[^}]*$/;
+const COMMAND = /\$\(/;
+const BLANK = /^[ \t\f\v\u00a0\ufeff]*$/;
+const TRAILING_BLANKS = /[ \t]+$/;
+const EQUALS_WITH_BLANKS = /^([ \t]*(?:export[ \t]+)?[^\s=#]+)([ \t]*)=([ \t]*)/;
+
+/** Every problem of the file, errors first, then in line order. */
+export function checkFile(lines: readonly EnvLine[], loader: LoaderId, context: CheckContext): FileProblem[] {
+  const own = readLines(lines, loader);
+  const problems: FileProblem[] = [
+    ...refusals(lines, loader),
+    ...disagreements(lines, own, loader),
+    ...duplicates(own),
+    ...missingEquals(own),
+    ...references(own),
+    ...secrets(own, context),
+    ...style(own),
+  ];
+  for (const problem of problems) {
+    const fix = fixFor(problem, lines, loader, context);
+    if (fix) problem.fix = fix;
+  }
+  // A line a refusing loader stops at says it once, as the error.
+  const refusedLines = new Set(problems.filter((problem) => problem.check === "refused").map((problem) => problem.line));
+  return problems
+    .filter((problem) => problem.check !== "noEquals" || !refusedLines.has(problem.line))
+    .sort((a, b) => SEVERITY_ORDER[a.severity] - SEVERITY_ORDER[b.severity] || a.line - b.line);
+}
+
+/** How many problems count against the file (errors and warnings). */
+export function countedProblems(problems: readonly FileProblem[]): number {
+  return problems.filter((problem) => problem.severity === "error" || problem.severity === "warning").length;
+}
+
+function refusals(lines: readonly EnvLine[], loader: LoaderId): FileProblem[] {
+  const ordered = [...REFUSING_LOADERS].sort((a, b) => Number(b === loader) - Number(a === loader));
+  return ordered.flatMap((refusing) => {
+    const { rejected } = readLines(lines, refusing);
+    if (!rejected) return [];
+    return [{ severity: "error" as const, check: "refused" as const, line: rejected.line, loader: refusing, reason: rejected.reason }];
+  });
+}
+
+/** The last assignment of each key, by key. */
+function lastAssignments(reading: FileReading): Map<string, Variable> {
+  const last = new Map<string, Variable>();
+  for (const variable of reading.variables) last.set(variable.key, variable);
+  return last;
+}
+
+function disagreements(lines: readonly EnvLine[], own: FileReading, loader: LoaderId): FileProblem[] {
+  // The chosen loader loads nothing: its values are no measure.
+  if (own.rejected) return [];
+  // A loader that refuses the file is reported as such, not key by key.
+  const others = CHECKED_LOADERS.filter((other) => other !== loader)
+    .map((other) => ({ other, reading: readLines(lines, other) }))
+    .filter(({ reading }) => reading.rejected === null);
+  const problems: FileProblem[] = [];
+  for (const [key, variable] of lastAssignments(own)) {
+    const differ = others
+      .filter(({ reading }) => valueMap(reading).get(key) !== variable.value)
+      .map(({ other }) => other);
+    if (differ.length > 0) problems.push({ severity: "warning", check: "loadersDiffer", line: variable.first, key, loaders: differ });
+  }
+  return problems;
+}
+
+function duplicates(own: FileReading): FileProblem[] {
+  const byKey = new Map<string, Variable[]>();
+  for (const variable of own.variables) {
+    const seen = byKey.get(variable.key);
+    if (seen) seen.push(variable);
+    else byKey.set(variable.key, [variable]);
+  }
+  const problems: FileProblem[] = [];
+  for (const [key, all] of byKey) {
+    if (all.length < 2) continue;
+    problems.push({
+      severity: "warning",
+      check: "duplicate",
+      line: all[0]!.first,
+      key,
+      count: all.length,
+      lastLine: all[all.length - 1]!.first,
+    });
+  }
+  return problems;
+}
+
+function missingEquals(own: FileReading): FileProblem[] {
+  const problems: FileProblem[] = [];
+  own.lines.forEach((line, index) => {
+    if (line.kind === "skipped" && line.reason === "noEquals" && line.key !== undefined) {
+      problems.push({ severity: "warning", check: "noEquals", line: index, key: line.key });
+    }
+  });
+  // A loader that takes a bare key from the environment (Go) reads it: still most do not.
+  for (const variable of own.variables) {
+    if (variable.valueStart === variable.valueEnd && !lineOf(own, variable.first).includes("=")) {
+      problems.push({ severity: "warning", check: "noEquals", line: variable.first, key: variable.key });
+    }
+  }
+  return problems;
+}
+
+function references(own: FileReading): FileProblem[] {
+  const problems: FileProblem[] = [];
+  const setAbove = new Set<string>();
+  for (const variable of own.variables) {
+    // Single quotes keep a value as written for the loaders that expand.
+    if (variable.quote !== "single") {
+      const { value, key, first: line } = variable;
+      const reported = new Set<string>();
+      for (const match of value.matchAll(REFERENCE)) {
+        const name = match[1] ?? match[3]!;
+        const fallback = match[2] ?? "";
+        if (/^:?[-=?+]/.test(fallback) || setAbove.has(name) || SYSTEM_NAMES.has(name) || reported.has(name)) continue;
+        reported.add(name);
+        problems.push({ severity: "warning", check: "unsetReference", line, key, name });
+      }
+      if (UNCLOSED_REFERENCE.test(value.replace(REFERENCE, ""))) {
+        problems.push({ severity: "warning", check: "unclosedReference", line, key });
+      }
+      if (COMMAND.test(value)) problems.push({ severity: "warning", check: "command", line, key });
+    }
+    setAbove.add(variable.key);
+  }
+  return problems;
+}
+
+function secrets(own: FileReading, { example, tracked }: CheckContext): FileProblem[] {
+  if (!example && !tracked) return [];
+  const problems: FileProblem[] = [];
+  for (const [key, variable] of lastAssignments(own)) {
+    const kind = secretKind(key, variable.value);
+    if (!kind) continue;
+    problems.push({ severity: "secret", check: example ? "secretInExample" : "secretTracked", line: variable.first, key, kind });
+  }
+  return problems;
+}
+
+/** The text of line `index` of a reading. */
+export function lineOf(reading: FileReading, index: number): string {
+  const start = reading.lineStarts[index]!;
+  const next = reading.lineStarts[index + 1];
+  return reading.text.slice(start, next === undefined ? reading.text.length : next - 1);
+}
+
+/** Whether line `index` holds part of a value spread over several lines (its blanks may be the value's). */
+export function insideValue(reading: FileReading, index: number): boolean {
+  const line = reading.lines[index];
+  if (!line || (line.kind !== "variable" && line.kind !== "continuation")) return false;
+  const variable = reading.variables[line.index]!;
+  return variable.first !== variable.last && index < variable.last;
+}
+
+function style(own: FileReading): FileProblem[] {
+  const problems: FileProblem[] = [];
+  const push = (check: CheckId, line: number, key?: string) =>
+    problems.push({ severity: "style", check, line, ...(key === undefined ? {} : { key }) });
+  for (const variable of own.variables) {
+    const { key, first } = variable;
+    if (/[a-z]/.test(key)) push("lowerCaseKey", first, key);
+    if (!/^[A-Za-z_]/.test(key)) push("keyStart", first, key);
+    const spaced = EQUALS_WITH_BLANKS.exec(lineOf(own, first));
+    if (spaced && (spaced[2] !== "" || spaced[3] !== "")) push("blanksAroundEquals", first, key);
+  }
+  let blankRun = 0;
+  for (let index = 0; index < own.lines.length; index++) {
+    const text = lineOf(own, index);
+    const last = index === own.lines.length - 1;
+    // The empty piece after a final line feed is not a line of its own.
+    if (last && text === "" && index > 0) break;
+    if (BLANK.test(text)) {
+      blankRun++;
+      if (blankRun === 2) push("blankLines", index);
+    } else {
+      blankRun = 0;
+    }
+    if (TRAILING_BLANKS.test(text) && !insideValue(own, index) && own.lines[index]?.kind !== "continuation") {
+      push("trailingBlanks", index);
+    }
+  }
+  if (own.text !== "" && !own.text.endsWith("\n")) push("noFinalLineFeed", own.lines.length - 1);
+  return problems;
+}
