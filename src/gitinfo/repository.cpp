@@ -22,6 +22,18 @@ bool searchable_dot_git_folder(const std::string& folder) {
   return ::faccessat(AT_FDCWD, dot_git.c_str(), R_OK | X_OK, AT_EACCESS) == 0;
 }
 
+// Whether `folder`/.git holds what makes a folder a repository to git: HEAD,
+// objects/ and refs/. libgit2 (1.5) reports a repository it refuses to open
+// because another user owns it as not found, the same as an empty .git; this
+// tells the two apart without relying on the wording of its message.
+bool looks_like_repository(const std::string& folder) {
+  const std::string dot_git = join_path(folder, ".git");
+  struct stat st {};
+  return ::stat(join_path(dot_git, "HEAD").c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::stat(join_path(dot_git, "objects").c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::stat(join_path(dot_git, "refs").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // libgit2's answer, or nothing when it could not tell.
 std::optional<bool> is_ignored(git_repository* repo, const std::string& relative) {
   int ignored = 0;
@@ -36,7 +48,9 @@ std::expected<std::unique_ptr<Repository>, Repository::OpenFailure> Repository::
   const int status = git_repository_open_ext(&opened->repo_, folder.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
   if (status < 0) {
     opened->repo_ = nullptr;
-    if (status == GIT_ENOTFOUND && searchable_dot_git_folder(folder)) {
+    // A repository owned by another user (GIT_EOWNER in later libgit2, not
+    // found in 1.5) is one we may not read, never a folder to pass by.
+    if (status == GIT_ENOTFOUND && searchable_dot_git_folder(folder) && !looks_like_repository(folder)) {
       return std::unexpected(OpenFailure::NotARepository);
     }
     return std::unexpected(OpenFailure::Unreadable);

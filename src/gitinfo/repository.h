@@ -24,13 +24,15 @@ inline constexpr std::string_view kSampleBackupStamp = "20250314093015";
 class Repository {
  public:
   enum class OpenFailure {
-    // `folder`/.git is a folder this process can search, and libgit2 does
-    // not take it for a repository (an empty or half-made .git): git passes
-    // such a folder by, and so does the caller.
+    // `folder`/.git is a folder this process can search, without the HEAD,
+    // objects/ and refs/ of a repository (an empty or half-made .git), and
+    // libgit2 does not take it for one: git passes such a folder by, and so
+    // does the caller.
     NotARepository,
     // Anything else: a .git that cannot be searched or read, a .git file
     // that leads nowhere, an unreadable index or configuration, a repository
-    // without a working tree, one owned by another user.
+    // without a working tree, one owned by another user (which git and
+    // libgit2 refuse to open unless safe.directory names it).
     Unreadable,
   };
 

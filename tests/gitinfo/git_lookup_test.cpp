@@ -159,5 +159,48 @@ TEST(GitLookup, UnreadableRepositoryIsUnknownNotSomeoneElses) {
                                      {GitState::Unknown, std::nullopt}}));
 }
 
+// Git will not open a repository another user owns (unless safe.directory
+// says so), and libgit2 1.5 reports that refusal as "not found": such a
+// repository must answer "unknown" for its files, not hand them to the
+// repository around it (which ignores every env file here, so its answer
+// would show). An empty .git folder of another user is still passed by.
+// Checked both ways: as root meeting nobody's repository, and as nobody
+// meeting root's.
+TEST(GitLookup, RepositoryOfAnotherOwnerIsUnknown) {
+  TempTree tree;
+  const std::string outer = tree.dir("outer");
+  git_init(outer);
+  tree.file("outer/.gitignore", ".env*\n");
+  const std::string theirs = tree.dir("outer/theirs");
+  git_init(theirs);
+  tree.file("outer/theirs/.env", "A=1\n");
+  git(theirs, {"add", ".env"});
+  tree.dir("outer/empty/.git");
+  tree.file("outer/empty/.env", "A=1\n");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(theirs)) give_to_nobody(entry.path());
+  give_to_nobody(theirs);
+  give_to_nobody(tree.path("outer/empty/.git"));
+
+  expect_statuses(tree, {
+                            {"outer/theirs/.env", GitState::Unknown, std::nullopt},
+                            {"outer/empty/.env", GitState::Ignored, false},
+                        });
+
+  // The same tree the other way round: nobody owns the outer repository and
+  // meets root's inside it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(outer)) {
+    const bool in_theirs = entry.path().string().starts_with(theirs);
+    if (::chown(entry.path().c_str(), in_theirs ? 0 : kNobody, in_theirs ? 0 : kNobody) != 0) FAIL();
+  }
+  give_to_nobody(outer);
+  ASSERT_EQ(::chown(theirs.c_str(), 0, 0), 0);
+  const std::vector<std::string> paths{tree.path("outer/theirs/.env"), tree.path("outer/empty/.env")};
+  const std::string answer = run_as_nobody([&] {
+    const auto got = lookup_git_states(paths);
+    return got ? encode_verdicts(*got) : describe(got.error());
+  });
+  EXPECT_EQ(answer, encode_verdicts({{GitState::Unknown, std::nullopt}, {GitState::Ignored, false}}));
+}
+
 }  // namespace
 }  // namespace tessary
