@@ -40,14 +40,25 @@ std::expected<void, AppError> copy_attributes(int target_fd, int fresh, bool gro
   return {};
 }
 
+// Gives `fresh` the target's owner where this process may (root saving
+// another user's file: the file must stay theirs), and its group. Says
+// whether the group was kept.
+std::expected<bool, AppError> copy_owner_and_group(const struct stat& target, int fresh) {
+  if (target.st_uid != ::geteuid()) {
+    if (::fchown(fresh, target.st_uid, target.st_gid) == 0) return true;
+    if (errno != EPERM && errno != EINVAL) return std::unexpected(AppError::from_errno(errno));
+  }
+  if (::fchown(fresh, static_cast<uid_t>(-1), target.st_gid) == 0) return true;
+  if (errno != EPERM && errno != EINVAL) return std::unexpected(AppError::from_errno(errno));
+  return false;
+}
+
 }  // namespace
 
 std::expected<void, AppError> copy_access(int target_fd, const struct stat& target, int fresh) {
-  bool group_kept = true;
-  if (::fchown(fresh, static_cast<uid_t>(-1), target.st_gid) != 0) {
-    if (errno != EPERM && errno != EINVAL) return std::unexpected(AppError::from_errno(errno));
-    group_kept = false;
-  }
+  const auto owned = copy_owner_and_group(target, fresh);
+  if (!owned) return std::unexpected(owned.error());
+  const bool group_kept = *owned;
   if (auto copied = copy_attributes(target_fd, fresh, group_kept); !copied) return copied;
   // Last, because setting an ACL rewrites the group bits from its mask; the
   // target's bits agree with its own ACL, so this leaves that ACL intact.

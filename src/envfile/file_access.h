@@ -1,7 +1,7 @@
 #pragma once
-// Who may read a file that the writer makes (a temporary file, a backup):
-// the same as for the file it stands in for, and never more, from its first
-// byte on.
+// Who owns and may read a file that the writer makes (a temporary file, a
+// backup): the same as for the file it stands in for, and never more, from
+// its first byte on.
 
 #include <sys/stat.h>
 
@@ -14,9 +14,11 @@ namespace tessary {
 // Gives `fresh` (a file this process has just created with mode 0600 and
 // written nothing to) the access of the target (`target_fd`, its fstat
 // `target`), in this order:
-// 1. the target's group (fchown); when the system does not allow it (EPERM,
-//    EINVAL), the group keeps its default and every step below treats the
-//    group and others as having no access;
+// 1. the target's owner and group (fchown) when the process may give files
+//    away (root), so that a save never takes a file from its owner; else
+//    the target's group alone; when the system allows neither (EPERM,
+//    EINVAL), owner and group keep their defaults and every step below
+//    treats the group and others as having no access;
 // 2. the target's extended attributes in the "user." namespace, and its
 //    access ACL ("system.posix_acl_access") only when the group was kept,
 //    since its entries are read against the file's group; an access ACL the

@@ -232,5 +232,27 @@ TEST_F(WriterAccess, AGroupThatCannotBeKeptLeavesOnlyTheOwnersBits) {
   }
 }
 
+// Root saving another user's private file: the file and its backup stay
+// the owner's (user and group), so the owner can still read both, and
+// nobody else can.
+TEST_F(WriterAccess, RootKeepsTheOwnerOfAnotherUsersFile) {
+  ASSERT_EQ(::geteuid(), 0u) << "this suite runs as root";
+  constexpr gid_t kUsers = 100;
+  ASSERT_EQ(::chown(env.c_str(), kNobody, kUsers), 0);
+  ASSERT_EQ(::chmod(env.c_str(), 0600), 0);
+  set_xattr(env, "user.note", "kept");
+  ASSERT_EQ(outcome(write_env_file(state, env, "NEW=1\n", kBackup)), "ok");
+  for (const std::string& made : {env, backup()}) {
+    SCOPED_TRACE(made);
+    struct stat st {};
+    ASSERT_EQ(::lstat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kUsers);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(xattr_of(made, "user.note"), "kept");
+  }
+  EXPECT_EQ(run_as_nobody([&] { return read_bytes(env) + read_bytes(backup()); }), "NEW=1\nOLD=1\n");
+}
+
 }  // namespace
 }  // namespace tessary
