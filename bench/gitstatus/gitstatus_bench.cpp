@@ -46,7 +46,7 @@ int time_calls(AppState& state, const std::vector<std::string>& paths, int runs)
   std::vector<double> samples;
   for (int i = 0; i <= runs; ++i) {  // the first call only warms up
     const auto start = Clock::now();
-    const auto statuses = git_status(state, paths, TESSARY_GIT_LOOKUP);
+    const auto statuses = git_status(state, paths, {TESSARY_GIT_LOOKUP});
     if (!statuses) {
       std::fprintf(stderr, "git_status failed: %s\n", json_text(Json(statuses.error())).c_str());
       return 1;
@@ -62,15 +62,19 @@ int time_calls(AppState& state, const std::vector<std::string>& paths, int runs)
 }
 
 int print_states(AppState& state, const std::vector<std::string>& paths) {
-  const auto statuses = git_status(state, paths, TESSARY_GIT_LOOKUP);
+  const auto statuses = git_status(state, paths, {TESSARY_GIT_LOOKUP});
   if (!statuses) {
     std::fprintf(stderr, "git_status failed: %s\n", json_text(Json(statuses.error())).c_str());
     return 1;
   }
-  for (const auto& status : *statuses) {
-    const Json record(status);
+  for (const auto& entry : *statuses) {
+    const Json record(entry);
+    if (!record.contains("state")) {
+      std::fprintf(stderr, "git_status refused %s\n", json_text(record).c_str());
+      return 1;
+    }
     std::printf("%s %s %s\n", record["state"].get<std::string>().c_str(), record["backupIgnored"].dump().c_str(),
-                status.path.c_str());
+                record["path"].get<std::string>().c_str());
   }
   return 0;
 }

@@ -13,22 +13,23 @@
 
 namespace tessary {
 
-// One record per path, in the order given, each naming its path exactly as
-// given. Every path is first admitted by ensure_allowed_path, in order; then
-// the git lookup helper `helper` (see locate_git_lookup) looks each file's
-// real location up in the innermost repository holding it: "tracked",
-// "ignored", "untracked", "none" (no repository; backupIgnored null) or
-// "unknown" (a repository that cannot be read; backupIgnored null). Reads
-// repositories only: never writes to them and never starts a git process.
-// Errors, in check order: the guard's own error for the first path it
-// refuses (InvalidRootPath, IoError, PathNotAllowed), unchanged; IoError when
-// a path that passed the guard cannot be resolved any more; IoError when the
-// helper cannot run or fails (see run_git_lookup). A repository that cannot
-// be read is an answer ("unknown"), not an error. No paths, no helper run.
+// One entry per path, in the order given, each naming its path exactly as
+// given. Each path is first put to ensure_allowed_path: a path it refuses is
+// answered with the guard's error for that path alone (InvalidRootPath,
+// IoError, PathNotAllowed, unchanged), and the others still get their state.
+// The git lookup helper `helper` (see locate_git_lookup) then looks the real
+// location of every admitted file up in the innermost repository holding it:
+// "tracked", "ignored", "untracked", "none" (no repository; backupIgnored
+// null) or "unknown" (a repository that cannot be read; backupIgnored null).
+// Reads repositories only: never writes to them and never starts a git
+// process. Errors: IoError when the helper cannot run, runs past its time
+// limit or fails (see run_git_lookup): the whole call, since no file was
+// answered. A repository that cannot be read is an answer ("unknown"), not
+// an error. No admitted paths, no helper run.
 // Thread: any; the guard takes AppState's locks, nothing else is shared.
 // Cost: one path resolution per file, one helper run (a process start, one
 // repository open and index read per repository).
-std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState& state, const std::vector<std::string>& paths,
-                                                               const GitLookupHelper& helper);
+std::expected<std::vector<GitStatusEntry>, AppError> git_status(AppState& state, const std::vector<std::string>& paths,
+                                                                const GitLookupHelper& helper);
 
 }  // namespace tessary

@@ -78,6 +78,16 @@ void to_json(Json& out, const GitFileStatus& status) {
   out["backupIgnored"] = status.backup_ignored ? Json(*status.backup_ignored) : Json(nullptr);
 }
 
+void to_json(Json& out, const GitPathRefused& refused) {
+  out = Json::object();
+  out["path"] = refused.path;
+  out["error"] = Json(refused.error);
+}
+
+void to_json(Json& out, const GitStatusEntry& entry) {
+  std::visit([&out](const auto& record) { to_json(out, record); }, entry);
+}
+
 void to_json(Json& out, const AppError& error) {
   out = Json::object();
   out["type"] = std::string(kind_name(error.kind));

@@ -29,6 +29,10 @@ void to_json(Json& out, const EnvDocument& document);
 // {"path", "state", "backupIgnored"}; the state as "tracked", "ignored",
 // "untracked", "none" or "unknown"; backupIgnored null when absent.
 void to_json(Json& out, const GitFileStatus& status);
+// {"path", "error"}, the error as below.
+void to_json(Json& out, const GitPathRefused& refused);
+// Whichever of the two records the entry holds.
+void to_json(Json& out, const GitStatusEntry& entry);
 // {"type": name}, plus "message" for IoError only.
 void to_json(Json& out, const AppError& error);
 

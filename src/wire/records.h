@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "wire/app_error.h"
+
 namespace tessary {
 
 struct BlankLine {
@@ -90,5 +92,16 @@ struct GitFileStatus {
   std::optional<bool> backup_ignored;
   friend bool operator==(const GitFileStatus&, const GitFileStatus&) = default;
 };
+
+// A path of git_status that the guard refused: the answer for that path
+// alone, so that one refused path leaves every other file its answer.
+struct GitPathRefused {
+  std::string path;  // exactly as the page sent it
+  AppError error;
+  friend bool operator==(const GitPathRefused&, const GitPathRefused&) = default;
+};
+
+// One entry of git_status's answer, per path sent.
+using GitStatusEntry = std::variant<GitFileStatus, GitPathRefused>;
 
 }  // namespace tessary

@@ -95,22 +95,26 @@ TEST(GitStatusCommand, AnswersRecordsInOrderFromAWorker) {
   EXPECT_EQ(none.answer.json, "[]");
 }
 
-TEST(GitStatusCommand, GuardRefusalIsTheAnswer) {
+// A refused path is answered in its own entry, beside the states of the
+// others.
+TEST(GitStatusCommand, GuardRefusalIsThatPathsEntry) {
   test::TempTree tree;
   const std::string env = tree.file("app/.env", "A=1\n");
   const std::string other = tree.file("app/.env.other", "A=1\n");
   AppState state;
-  Dispatcher dispatcher(state);
+  Dispatcher dispatcher(state, nullptr, std::string(TESSARY_BINARY_DIR) + "/tessary-git-lookup");
   const std::string message = R"({"cmd":"git_status","paths":[)" + quoted(env) + "," + quoted(other) + "]}";
 
   Reached reached = call(dispatcher, message);
-  EXPECT_FALSE(reached.answer.ok);
-  EXPECT_EQ(reached.answer.json, R"({"type":"InvalidRootPath"})");
+  EXPECT_TRUE(reached.answer.ok);
+  EXPECT_EQ(reached.answer.json, "[{\"path\":" + quoted(env) + R"(,"error":{"type":"InvalidRootPath"}},)" +
+                                     "{\"path\":" + quoted(other) + R"(,"error":{"type":"InvalidRootPath"}}])");
 
   test::register_scan(state, tree.root(), {env});
   reached = call(dispatcher, message);
-  EXPECT_FALSE(reached.answer.ok);
-  EXPECT_EQ(reached.answer.json, R"({"type":"PathNotAllowed"})");
+  EXPECT_TRUE(reached.answer.ok);
+  EXPECT_EQ(reached.answer.json, "[{\"path\":" + quoted(env) + R"(,"state":"none","backupIgnored":null},)" +
+                                     "{\"path\":" + quoted(other) + R"(,"error":{"type":"PathNotAllowed"}}])");
 }
 
 // Whether any thread of this process has a child running.

@@ -6,14 +6,17 @@
 
 namespace tessary {
 
-std::expected<std::vector<GitFileStatus>, AppError> git_status(AppState&, const std::vector<std::string>& paths,
-                                                               const GitLookupHelper&) {
-  std::vector<GitFileStatus> statuses;
+std::expected<std::vector<GitStatusEntry>, AppError> git_status(AppState&, const std::vector<std::string>& paths,
+                                                                const GitLookupHelper&) {
+  std::vector<GitStatusEntry> statuses;
   for (const auto& path : paths) {
-    if (path.empty()) return std::unexpected(AppError::path_not_allowed());
+    if (path.empty()) {
+      statuses.push_back(GitPathRefused{path, AppError::path_not_allowed()});
+      continue;
+    }
     const auto state = static_cast<GitState>(path.size() % 5);
     const bool answered = state != GitState::None && state != GitState::Unknown;
-    statuses.push_back({path, state, answered ? std::optional<bool>(path.size() % 2 == 0) : std::nullopt});
+    statuses.push_back(GitFileStatus{path, state, answered ? std::optional<bool>(path.size() % 2 == 0) : std::nullopt});
   }
   return statuses;
 }

@@ -1,5 +1,6 @@
-// git_status on the app's side: the guard first, then one run of the git
-// lookup helper, whose answer (or failure) becomes the command's.
+// git_status on the app's side: the guard for each path, then one run of
+// the git lookup helper for the admitted ones, whose answer (or failure)
+// becomes the command's.
 #include "gitstatus/git_status.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "../envfile/env_fixture.h"
 #include "../gitinfo/git_fixture.h"
 #include "gitstatus/git_lookup_helper.h"
+#include "wire/json.h"
 
 namespace tessary {
 namespace {
@@ -23,28 +25,45 @@ using git_test::git_init;
 const bool kIsolated = git_test::install_isolated_git();
 const std::string kHelper = std::string(TESSARY_BINARY_DIR) + "/" + kGitLookupProgram;
 
-// Every path passes the guard before any repository is read; the first one
-// refused decides the error, and no helper runs (a missing one would fail).
-TEST(GitStatus, FirstPathRefusedByTheGuardFailsTheCall) {
+// The entries as the page gets them, which also reads well in a failure.
+std::string text(const std::vector<GitStatusEntry>& entries) { return json_text(Json(entries)); }
+
+// A path the guard refuses gets the guard's error as its own entry; the
+// other paths still get their states, in order. With nothing admitted no
+// helper runs (a missing one would fail the call).
+TEST(GitStatus, RefusedPathsGetTheirOwnEntries) {
   TempTree tree;
   git_init(tree.dir("app"));
   const std::string env = tree.file("app/.env", "A=1\n");
   const std::string other = tree.file("app/.env.other", "A=1\n");  // not in the scan
   const std::string gone = tree.path("app/.env.gone");
+  const std::string loose = tree.file("loose/.env", "A=1\n");
+  const TempTree elsewhere;
+  const std::string outside = elsewhere.file(".env", "A=1\n");
 
   AppState before_scan;
-  auto got = git_status(before_scan, {env}, GitLookupHelper{});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::invalid_root_path());
+  auto got = git_status(before_scan, {env, other}, GitLookupHelper{});
+  ASSERT_TRUE(got.has_value()) << describe(got.error());
+  EXPECT_EQ(text(*got), text({GitPathRefused{env, AppError::invalid_root_path()},
+                               GitPathRefused{other, AppError::invalid_root_path()}}));
 
   AppState state;
-  register_scan(state, tree.root(), {env});
-  got = git_status(state, {env, other, gone}, GitLookupHelper{});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::path_not_allowed());
-  got = git_status(state, {env, gone, other}, GitLookupHelper{});
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), AppError::from_errno(ENOENT));
+  register_scan(state, tree.root(), {env, loose});
+  got = git_status(state, {other, gone, outside}, GitLookupHelper{});
+  ASSERT_TRUE(got.has_value()) << describe(got.error());
+  EXPECT_EQ(text(*got), text({GitPathRefused{other, AppError::path_not_allowed()},
+                               GitPathRefused{gone, AppError::from_errno(ENOENT)},
+                               GitPathRefused{outside, AppError::path_not_allowed()}}));
+
+  got = git_status(state, {other, env, gone, loose, outside}, {kHelper});
+  ASSERT_TRUE(got.has_value()) << describe(got.error());
+  EXPECT_EQ(text(*got), text({
+                            GitPathRefused{other, AppError::path_not_allowed()},
+                            GitFileStatus{env, GitState::Untracked, false},
+                            GitPathRefused{gone, AppError::from_errno(ENOENT)},
+                            GitFileStatus{loose, GitState::None, std::nullopt},
+                            GitPathRefused{outside, AppError::path_not_allowed()},
+                        }));
 
   got = git_status(state, {}, GitLookupHelper{});
   ASSERT_TRUE(got.has_value());
@@ -72,11 +91,12 @@ TEST(GitStatus, HelperAnswersEachPathInOrder) {
   register_scan(state, tree.root(), {env, local, odd, loose});
   const auto got = git_status(state, {linked, local, odd, loose, env}, {kHelper});
   ASSERT_TRUE(got.has_value()) << describe(got.error());
-  const std::vector<GitFileStatus> want{
-      {linked, GitState::Tracked, false},  {local, GitState::Ignored, false}, {odd, GitState::Untracked, false},
-      {loose, GitState::None, std::nullopt}, {env, GitState::Tracked, false},
+  const std::vector<GitStatusEntry> want{
+      GitFileStatus{linked, GitState::Tracked, false},    GitFileStatus{local, GitState::Ignored, false},
+      GitFileStatus{odd, GitState::Untracked, false},     GitFileStatus{loose, GitState::None, std::nullopt},
+      GitFileStatus{env, GitState::Tracked, false},
   };
-  EXPECT_EQ(*got, want);
+  EXPECT_EQ(text(*got), text(want));
 }
 
 // A helper that is missing, cannot run, fails, dies or answers wrongly makes

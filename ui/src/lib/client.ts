@@ -2,7 +2,7 @@
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
-import type { EnvDocument, GitFileStatus, ScanResult, WriteOptions } from "@/lib/types";
+import type { EnvDocument, GitStatusEntry, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -75,11 +75,11 @@ export async function cancelScan(): Promise<void> {
 
 /**
  * Where git stands on each of `paths` (absolutePaths of the last scan), one
- * record per path in the same order. A path the guard refuses fails the
- * whole call.
+ * entry per path in the same order; a path the host refuses gets an entry
+ * with its error instead of a state.
  */
-export function gitStatus(paths: string[]): Promise<GitFileStatus[]> {
-  return invokeCommand<GitFileStatus[]>("git_status", { paths });
+export function gitStatus(paths: string[]): Promise<GitStatusEntry[]> {
+  return invokeCommand<GitStatusEntry[]>("git_status", { paths });
 }
 
 /** Native folder picker (one folder); the chosen path, or null when dismissed. */

@@ -77,6 +77,16 @@ export interface GitFileStatus {
   backupIgnored: boolean | null;
 }
 
+/** A path of git_status that the host refused to look at, with its reason. */
+export interface GitPathRefused {
+  /** The absolutePath as sent. */
+  path: string;
+  error: AppError;
+}
+
+/** One answer of git_status per path sent: its state, or why it has none. */
+export type GitStatusEntry = GitFileStatus | GitPathRefused;
+
 export type AppError =
   | { type: "InvalidRootPath" }
   | { type: "PathNotAllowed" }

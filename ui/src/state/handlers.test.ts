@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
@@ -178,6 +178,20 @@ describe("pickFolder and runScan", () => {
     await Promise.all(answers.map((answer) => answer.promise));
     await Promise.resolve();
     expect(state().gitStatus).toStrictEqual({ "/p/api/.env": status("untracked")[0] });
+  });
+
+  test("a path git_status refused loses only its own badge", async () => {
+    const tracked = { path: "/p/app/.env", state: "tracked", backupIgnored: false };
+    const ignored = { path: "/p/api/.env", state: "ignored", backupIgnored: true };
+    const { state, handlers } = setup({
+      commands: {
+        scan_env_files: () => scanAnswer(),
+        read_env_file: readFromDisk,
+        git_status: () => [tracked, { path: "/p/app/.env.local", error: { type: "PathNotAllowed" } }, ignored],
+      },
+    });
+    await handlers.runScan("/p");
+    await vi.waitFor(() => expect(state().gitStatus).toStrictEqual({ [tracked.path]: tracked, [ignored.path]: ignored }));
   });
 
   test("status reads Scanning while the scan runs", async () => {

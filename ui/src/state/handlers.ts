@@ -15,7 +15,7 @@ import { storeLoaderChoices } from "@/lib/projectLoader";
 import type { LoaderId } from "@/lib/reading/reading";
 import type { Notify } from "@/lib/notify";
 import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
 import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
 
@@ -293,8 +293,10 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     const paths = groups.flatMap((group) => group.envFiles.map((file) => file.absolutePath));
     if (paths.length === 0) return;
     try {
-      const statuses = await client.gitStatus(paths);
-      if (!Array.isArray(statuses) || getState().groups !== groups) return;
+      const entries = await client.gitStatus(paths);
+      if (!Array.isArray(entries) || getState().groups !== groups) return;
+      // A path the host refused has no state: no badge for it, the others keep theirs.
+      const statuses = entries.filter((entry): entry is GitFileStatus => "state" in entry);
       dispatch({ type: "gitStatusSuccess", statuses });
     } catch {
       // no badges
