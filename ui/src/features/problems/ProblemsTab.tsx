@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { CircleX, KeyRound, Paintbrush, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
@@ -7,6 +7,7 @@ import type { FileProblem, FixId, Severity } from "@/lib/checks/checks";
 import { FIX_NAMES, problemSentence } from "@/features/problems/problemText";
 import { useOpenProblems } from "@/features/problems/useProblems";
 import { usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import type { LastFix } from "@/state/reducer";
 import { openLoader } from "@/state/selectors";
 
 const ICONS: Record<Severity, typeof CircleX> = {
@@ -34,6 +35,13 @@ export function ProblemsTab() {
   const readState = usePageStateReader();
   const lastFix = usePageSelector((state) => (state.lastFix && state.document?.lines === state.lastFix.after ? state.lastFix : null));
   const [refused, setRefused] = useState(false);
+  // The entry fixed goes from the list: the focus goes to Undo instead of being lost.
+  const undoButton = useRef<HTMLButtonElement>(null);
+  const fixed = useRef<LastFix | null>(null);
+  useEffect(() => {
+    if (lastFix && fixed.current !== lastFix) undoButton.current?.focus();
+    fixed.current = lastFix;
+  }, [lastFix]);
 
   const main = problems.filter((problem) => problem.severity !== "style");
   const style = problems.filter((problem) => problem.severity === "style");
@@ -52,9 +60,9 @@ export function ProblemsTab() {
       undo();
     }
   };
-  const entry = (problem: FileProblem, index: number) => (
+  const entry = (problem: FileProblem) => (
     <ProblemEntry
-      key={`${problem.check}:${problem.line}:${problem.key ?? ""}:${index}`}
+      key={`${problem.check}:${problem.line}:${problem.key ?? ""}:${problem.loader ?? ""}:${problem.name ?? ""}`}
       problem={problem}
       text={problemSentence(problem, t, i18n.language)}
       onShow={() => dispatch({ type: "lineShown", line: problem.line })}
@@ -68,7 +76,7 @@ export function ProblemsTab() {
         <div role="status" className="flex items-center gap-3 text-sm">
           {refused ? t("fixNotMade") : t("problemFixed", { fix: t(FIX_NAMES[lastFix!.fix]) })}
           {lastFix && !refused && (
-            <Button variant="outline" size="sm" onClick={undo}>
+            <Button ref={undoButton} variant="outline" size="sm" onClick={undo}>
               {t("undoFix")}
             </Button>
           )}
