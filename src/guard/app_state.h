@@ -1,7 +1,7 @@
 #pragma once
 // The one record of shared native state. Created once at start, handed to
-// every command by reference, never copied. Lock order, whenever both are
-// held: scan_root first, then allowed_files.
+// every command by reference, never copied. Lock order, whenever more than
+// one is held: scan_root, then allowed_files, then non_utf8_path_texts.
 
 #include <atomic>
 #include <mutex>
@@ -22,6 +22,11 @@ struct AppState {
   Locked<std::optional<std::string>> scan_root;
   // Canonical paths (raw bytes) of the env files that scan found.
   Locked<std::unordered_set<std::string>> allowed_files;
+  // The path texts (U+FFFD for each invalid sequence) of those files whose
+  // paths are not valid UTF-8. The page can only send text, and such a text
+  // may stand for several files, or for another file that really has that
+  // name: none of them is opened through it.
+  Locked<std::unordered_set<std::string>> non_utf8_path_texts;
   // Raised by cancel_scan (release), cleared by a scan as it starts (release),
   // tested by the scan before every walked item (acquire).
   std::atomic<bool> cancel_requested{false};

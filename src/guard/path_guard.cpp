@@ -19,6 +19,14 @@ std::expected<std::string, AppError> ensure_allowed_path(AppState& state, std::s
   std::scoped_lock root_lock(state.scan_root.mutex);
   if (!state.scan_root.value) return std::unexpected(AppError::invalid_root_path());
   const std::string root = *state.scan_root.value;
+  {
+    // Checked before the text is resolved: it may also name another file.
+    std::scoped_lock files_lock(state.allowed_files.mutex);
+    std::scoped_lock texts_lock(state.non_utf8_path_texts.mutex);
+    if (state.non_utf8_path_texts.value.contains(std::string(path))) {
+      return std::unexpected(AppError::io(kNotUtf8Path));
+    }
+  }
 
   auto canonical = real_path(path);
   if (!canonical) return std::unexpected(canonical.error());

@@ -15,9 +15,13 @@ namespace tessary {
 // what is read or written is what was checked.
 // Holds scan_root's lock for the whole check, allowed_files' inside it, so it
 // never sees the root of one scan with the files of another.
-// Errors, in test order: InvalidRootPath (no scan yet), IoError (cannot be
-// resolved), PathNotAllowed (outside the root, or not a scanned file).
+// Errors, in test order: InvalidRootPath (no scan yet); IoError kNotUtf8Path
+// when `path` is the text of a scanned file whose path is not valid UTF-8
+// (the text cannot say which file it means); IoError (cannot be resolved);
+// PathNotAllowed (outside the root, or not a scanned file).
 std::expected<std::string, AppError> ensure_allowed_path(AppState& state, std::string_view path);
+
+inline constexpr char kNotUtf8Path[] = "the file's path is not valid UTF-8, so it cannot be read or written";
 
 // True when `path` equals `root` or lies below it, comparing whole components:
 // "/a/app/.env" is inside "/a/app", "/a/apple/.env" is not. Both absolute.

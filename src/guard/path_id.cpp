@@ -4,8 +4,6 @@
 
 #include <array>
 
-#include "wire/path_text.h"
-
 namespace tessary {
 namespace {
 
@@ -24,7 +22,7 @@ void ready_gcrypt() {
 
 }  // namespace
 
-std::string hash_path(std::string_view path_bytes) { return sha256_hex(lossy_utf8(path_bytes)); }
+std::string hash_path(std::string_view path_bytes) { return sha256_hex(path_bytes); }
 
 std::string sha256_hex(std::string_view bytes) {
   ready_gcrypt();

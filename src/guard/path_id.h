@@ -5,8 +5,10 @@
 namespace tessary {
 
 // Identifier of a path: 64 lowercase hex digits of the SHA-256 of the path's
-// lossy UTF-8 text. Depends on the text only: stable across runs, and two
-// spellings of one file get two identifiers.
+// bytes, which for a path that is valid UTF-8 are its text. Not of the text
+// the records show for other paths: two names that differ only in bytes that
+// are not UTF-8 show the same text, and must still be told apart. Stable
+// across runs, and two spellings of one file get two identifiers.
 std::string hash_path(std::string_view path_bytes);
 
 // 64 lowercase hex digits of the SHA-256 of `bytes`, taken as they are.

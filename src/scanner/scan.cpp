@@ -1,6 +1,7 @@
 #include "scanner/scan.h"
 
 #include <mutex>
+#include <unordered_set>
 
 #include "scanner/env_collector.h"
 #include "posix/real_path.h"
@@ -21,12 +22,19 @@ std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_
                     .skipped = found->skipped.take_listed(),
                     .skipped_count = found->skipped.count()};
 
-  // Root and file set change together, in the guard's lock order, so the
-  // guard never sees the new root with the old set.
+  std::unordered_set<std::string> non_utf8_texts;
+  for (const auto& path : found->paths) {
+    if (!is_valid_utf8(path)) non_utf8_texts.insert(lossy_utf8(path));
+  }
+
+  // Root and file sets change together, in the guard's lock order, so the
+  // guard never sees the new root with the old sets.
   std::scoped_lock root_lock(state.scan_root.mutex);
   std::scoped_lock files_lock(state.allowed_files.mutex);
+  std::scoped_lock texts_lock(state.non_utf8_path_texts.mutex);
   state.scan_root.value = std::move(*root);
   state.allowed_files.value = std::move(found->paths);
+  state.non_utf8_path_texts.value = std::move(non_utf8_texts);
   return result;
 }
 

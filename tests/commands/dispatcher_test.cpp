@@ -4,14 +4,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "commands/scan_workers.h"
 #include "guard/fixture.h"
+#include "guard/path_guard.h"
 #include "wire/json.h"
 
 namespace tessary {
@@ -182,6 +186,68 @@ TEST(Dispatcher, ReadAndWriteGoThroughTheGuard) {
   EXPECT_TRUE(write.ok) << write.json;
   EXPECT_EQ(write.json, "null");
   EXPECT_EQ(TempTree::read(file), "A=2\n");
+}
+
+// Names that are not UTF-8 are listed as text with U+FFFD, each file with
+// an id of its own; but the text cannot say which file it means (here it
+// stands for two files, and also names a third that really has U+FFFD in its
+// name), so reading, writing or asking git about it is refused, saying why,
+// and no file is touched. Other files of the scan are served as usual.
+TEST(Dispatcher, PathsThatAreNotUtf8AreListedButNeverOpened) {
+  TempTree tree;
+  const std::string plain = tree.file("app/.env", "PLAIN=1\n");
+  const std::vector<std::string> odd{tree.file("app/.env.\xFF", "FF=1\n"), tree.file("app/.env.\xFE", "FE=1\n"),
+                                     tree.file("app/.env.\xEF\xBF\xBD", "REPLACEMENT=1\n"),
+                                     tree.file("odd\xFF/.env", "FOLDER=1\n")};
+  const std::string shared_text = tree.path("app/.env.\xEF\xBF\xBD");
+  const std::string folder_text = tree.path("odd\xEF\xBF\xBD/.env");
+  AppState state;
+  Dispatcher dispatcher(state, nullptr, std::string(TESSARY_BINARY_DIR) + "/tessary-git-lookup");
+
+  const Answer scan = call(dispatcher, R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}");
+  ASSERT_TRUE(scan.ok) << scan.json;
+  std::map<std::string, std::set<std::string>> ids_by_path;
+  std::set<std::string> ids;
+  const Json listed = Json::parse(scan.json);
+  for (const auto& group : listed["groups"]) {
+    for (const auto& file : group["envFiles"]) {
+      ids_by_path[file["absolutePath"]].insert(file["id"].get<std::string>());
+      ids.insert(file["id"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_EQ(ids_by_path[shared_text].size(), 3u);
+  EXPECT_EQ(ids_by_path[folder_text].size(), 1u);
+
+  const std::string refused = json_text(Json(AppError::io(kNotUtf8Path)));
+  for (const std::string& text : {shared_text, folder_text}) {
+    const Answer read = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(text) + "}");
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.json, refused) << text;
+    const Answer write = call(dispatcher, R"({"cmd":"write_env_file","path":)" + json_string(text) +
+                                              R"(,"content":"NEW=1\n","options":{"createBackup":true}})");
+    EXPECT_FALSE(write.ok);
+    EXPECT_EQ(write.json, refused) << text;
+  }
+  for (const auto& [path, content] : std::vector<std::pair<std::string, std::string>>{
+           {odd[0], "FF=1\n"}, {odd[1], "FE=1\n"}, {odd[2], "REPLACEMENT=1\n"}, {odd[3], "FOLDER=1\n"}}) {
+    EXPECT_EQ(TempTree::read(path), content) << path;
+  }
+  std::size_t in_app = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.path("app"))) ++in_app;
+  EXPECT_EQ(in_app, 4u) << "a save left a file behind";
+
+  const Answer read = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(plain) + "}");
+  EXPECT_TRUE(read.ok) << read.json;
+  Answers git;
+  dispatcher.dispatch(R"({"cmd":"git_status","paths":[)" + json_string(shared_text) + "," + json_string(plain) + "]}",
+                      git.reply());
+  const auto answered = git.wait_for(1);
+  ASSERT_EQ(answered.size(), 1u);
+  ASSERT_TRUE(answered[0].ok) << answered[0].json;
+  const Json entries = Json::parse(answered[0].json);
+  EXPECT_EQ(entries[0]["error"], Json::parse(refused));
+  EXPECT_TRUE(entries[1].contains("state")) << answered[0].json;
 }
 
 TEST(Dispatcher, ScanAnswersFromItsWorkerAndRunsAfterAnEarlierCancel) {

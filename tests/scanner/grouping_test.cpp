@@ -91,7 +91,7 @@ TEST(BuildGroups, NamesTheFileSystemRootByItsWholePathAndShowsRawBytesAsText) {
   EXPECT_EQ(groups[0].root_path, "/");
   EXPECT_EQ(groups[1].name, "caf\xEF\xBF\xBD");
   EXPECT_EQ(groups[1].root_path, "/r/caf\xEF\xBF\xBD");
-  EXPECT_EQ(groups[1].id, hash_path("/r/caf\xEF\xBF\xBD"));
+  EXPECT_EQ(groups[1].id, hash_path("/r/caf\xFF"));
   EXPECT_TRUE(build_groups({}, {}).empty());
 }
 

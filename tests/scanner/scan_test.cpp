@@ -99,7 +99,7 @@ TEST_F(ScanEnvFiles, ReportsOnlyRegularFilesWithEnvNames) {
             std::vector<std::string>{"app @/app: .env .env..x .env.local .env.production .env.\xEF\xBF\xBD"});
   const EnvFileRef& odd = result->groups[0].env_files[4];
   EXPECT_EQ(odd.absolute_path, tree.path("app/.env.\xEF\xBF\xBD"));
-  EXPECT_EQ(odd.id, hash_path(tree.path("app/.env.\xEF\xBF\xBD")));
+  EXPECT_EQ(odd.id, hash_path(tree.path("app/.env.\xFF")));
   // The registered set keeps the raw bytes, which is what the guard resolves.
   EXPECT_TRUE(registered_files(state).contains(tree.path("app/.env.\xFF")));
 }
