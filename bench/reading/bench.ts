@@ -1,12 +1,14 @@
 // The page's reading of a 5,000-variable env file under each loader (the
 // work done after every edit), one value written back through the table's
-// writer, and the change list; against dotenv.parse of the same text.
+// writer, the change list and the file's checks; against dotenv.parse of the
+// same text.
 
 import { loadavg } from "node:os";
 import { parse } from "../../ui/node_modules/dotenv/lib/main.js";
 import { parseRawText, serializeLines } from "../../ui/src/lib/lineModel";
 import { LOADERS, readText, valueMap } from "../../ui/src/lib/reading/reading";
 import { setValue } from "../../ui/src/lib/reading/write";
+import { checkFile } from "../../ui/src/lib/checks/checks";
 import { changeList } from "../../ui/src/state/selectors";
 
 const VARIABLES = 5000;
@@ -88,4 +90,12 @@ console.log(`change list, readings known (the Diff tab): median ${diff.toFixed(3
 // And from nothing: both files read again first.
 const cold = median(time(() => (sink += changeList([...lines], { ...document, lines: [...edited] }, "node").length)));
 console.log(`change list, both files read again: median ${cold.toFixed(3)} ms`);
+// The checks of the Problems tab after a keystroke: the edited lines are new,
+// so every loader but the project's (whose reading the writer handed on)
+// reads the whole file again, then every check runs, secrets included.
+const edits = Array.from({ length: ROUNDS + 20 }, (_, round) => setValue(lines, "SERVICE_2500_NAME", `edit ${round}`, "node")!.lines);
+let next = 0;
+const checks = median(time(() => (sink += checkFile(edits[next++]!, "node", { example: false, tracked: true }).length)));
+const checkGoal = checks <= 30 ? "" : "  ** over the 30 ms goal **";
+console.log(`all checks after an edit (the Problems tab): median ${checks.toFixed(3)} ms${checkGoal}`);
 console.log(`(checksum ${sink}) load average at the end: ${loadavg().map((x) => x.toFixed(2)).join(" ")}`);

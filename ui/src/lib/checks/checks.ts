@@ -88,13 +88,14 @@ const EQUALS_WITH_BLANKS = /^([ \t]*(?:export[ \t]+)?[^\s=#]+)([ \t]*)=([ \t]*)/
 /** Every problem of the file, errors first, then in line order. */
 export function checkFile(lines: readonly EnvLine[], loader: LoaderId, context: CheckContext): FileProblem[] {
   const own = readLines(lines, loader);
+  const last = lastAssignments(own);
   const problems: FileProblem[] = [
     ...refusals(lines, loader),
-    ...disagreements(lines, own, loader),
-    ...duplicates(own),
+    ...disagreements(lines, own, last, loader),
+    ...duplicates(own, last),
     ...missingEquals(own),
     ...references(own),
-    ...secrets(own, context),
+    ...secrets(last, context),
     ...style(own),
   ];
   for (const problem of problems) {
@@ -129,15 +130,17 @@ function lastAssignments(reading: FileReading): Map<string, Variable> {
   return last;
 }
 
-function disagreements(lines: readonly EnvLine[], own: FileReading, loader: LoaderId): FileProblem[] {
+function disagreements(lines: readonly EnvLine[], own: FileReading, last: Map<string, Variable>, loader: LoaderId): FileProblem[] {
   // The chosen loader loads nothing: its values are no measure.
   if (own.rejected) return [];
-  // A loader that refuses the file is reported as such, not key by key.
+  // A loader that refuses the file is reported as such, not key by key; one
+  // that makes the same assignments in the same order agrees on every key.
   const others = CHECKED_LOADERS.filter((other) => other !== loader)
     .map((other) => ({ other, reading: readLines(lines, other) }))
-    .filter(({ reading }) => reading.rejected === null);
+    .filter(({ reading }) => reading.rejected === null && !sameAssignments(own, reading));
+  if (others.length === 0) return [];
   const problems: FileProblem[] = [];
-  for (const [key, variable] of lastAssignments(own)) {
+  for (const [key, variable] of last) {
     const differ = others
       .filter(({ reading }) => valueMap(reading).get(key) !== variable.value)
       .map(({ other }) => other);
@@ -146,7 +149,18 @@ function disagreements(lines: readonly EnvLine[], own: FileReading, loader: Load
   return problems;
 }
 
-function duplicates(own: FileReading): FileProblem[] {
+function sameAssignments(a: FileReading, b: FileReading): boolean {
+  if (a.variables.length !== b.variables.length) return false;
+  for (let index = 0; index < a.variables.length; index++) {
+    const x = a.variables[index]!;
+    const y = b.variables[index]!;
+    if (x.key !== y.key || x.value !== y.value) return false;
+  }
+  return true;
+}
+
+function duplicates(own: FileReading, last: Map<string, Variable>): FileProblem[] {
+  if (last.size === own.variables.length) return [];
   const byKey = new Map<string, Variable[]>();
   for (const variable of own.variables) {
     const seen = byKey.get(variable.key);
@@ -189,7 +203,7 @@ function references(own: FileReading): FileProblem[] {
   const setAbove = new Set<string>();
   for (const variable of own.variables) {
     // Single quotes keep a value as written for the loaders that expand.
-    if (variable.quote !== "single") {
+    if (variable.quote !== "single" && variable.value.includes("$")) {
       const { value, key, first: line } = variable;
       const reported = new Set<string>();
       for (const match of value.matchAll(REFERENCE)) {
@@ -209,10 +223,10 @@ function references(own: FileReading): FileProblem[] {
   return problems;
 }
 
-function secrets(own: FileReading, { example, tracked }: CheckContext): FileProblem[] {
+function secrets(last: Map<string, Variable>, { example, tracked }: CheckContext): FileProblem[] {
   if (!example && !tracked) return [];
   const problems: FileProblem[] = [];
-  for (const [key, variable] of lastAssignments(own)) {
+  for (const [key, variable] of last) {
     const kind = secretKind(key, variable.value);
     if (!kind) continue;
     problems.push({ severity: "secret", check: example ? "secretInExample" : "secretTracked", line: variable.first, key, kind });

@@ -231,6 +231,11 @@ const FORMATS: readonly TokenFormat[] = [
 const PROVIDER_PREFIXES =
   /^(?:AKIA|ASIA|gh[pousr]_|github_pat_|glpat-|xox[bp]-|[sr]k_live_|sk-ant-|AIza|npm_|pypi-|SG\.|shp(?:at|ca|pa|ss)_|do[opr]_v1_|hf_|dapi|AGE-SECRET-KEY-)/;
 
+// Where a token of one of the formats above may start, anywhere in a value
+// (no format is shorter than MIN_LENGTH either).
+const TOKEN_START =
+  /AKIA|ASIA|gh[pousr]_|github_pat_|glpat-|xox[bp]-|hooks\.slack\.com|[sr]k_live_|sk-|AIza|npm_|pypi-|SG\.|shp(?:at|ca|pa|ss)_|do[opr]_v1_|hf_|dapi|AGE-SECRET-KEY-/;
+
 const PEM_PRIVATE_BEGIN = /-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----/;
 
 /**
@@ -387,8 +392,15 @@ function looksLikeSecretValue(value: string): boolean {
  * examples and tokens with filler in place of their random part give null.
  */
 export function secretKind(key: string, value: string): SecretKind | null {
+  // Every file's every value is asked after each edit: most are settled by
+  // their length, or by holding no token's start under a key not named like
+  // a secret, before the costlier tests run.
+  if (value.length < MIN_LENGTH) return null;
+  const mayHoldToken = TOKEN_START.test(value) || value.includes("PRIVATE KEY");
+  const secretName = isSecretName(key);
+  if (!mayHoldToken && !secretName) return null;
   if (isPlaceholder(value)) return null;
-  const known = knownFormat(value);
+  const known = mayHoldToken ? knownFormat(value) : null;
   if (known) return known;
-  return isSecretName(key) && looksLikeSecretValue(value) ? "secret" : null;
+  return secretName && looksLikeSecretValue(value) ? "secret" : null;
 }

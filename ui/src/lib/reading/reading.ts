@@ -225,6 +225,20 @@ function silentlySkipped(content: string): { reason: ProblemReason; key?: string
 // edit are a new list, so the list's identity says when to read again.
 const cache = new WeakMap<readonly EnvLine[], Partial<Record<LoaderId, FileReading>>>();
 
+// The text of a list of lines, made once: every loader's reading starts from it.
+const texts = new WeakMap<readonly EnvLine[], string>();
+
+function textOfLines(lines: readonly EnvLine[]): string {
+  let text = texts.get(lines);
+  if (text === undefined) texts.set(lines, (text = lines.map(lineText).join("\n")));
+  return text;
+}
+
+// The last lines each loader read. An edit keeps the records of the lines it
+// did not touch, so comparing the two lists record by record finds the lines
+// it changed, and only those are read again (see readAfterEdit).
+const lastLinesRead: Partial<Record<LoaderId, { lines: readonly EnvLine[]; reading: FileReading }>> = {};
+
 /** How `loader` reads the page's lines (remembered for the same list). */
 export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
   let byLoader = cache.get(lines);
@@ -232,7 +246,29 @@ export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileRead
     byLoader = {};
     cache.set(lines, byLoader);
   }
-  return (byLoader[loader] ??= readWholeText(lines.map(lineText).join("\n"), loader));
+  let reading = byLoader[loader];
+  if (!reading) {
+    reading = byLoader[loader] = readChangedLines(lines, loader);
+    lastLinesRead[loader] = { lines, reading };
+  }
+  return reading;
+}
+
+function readChangedLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
+  const text = textOfLines(lines);
+  const known = lastRead[loader]?.find((reading) => reading.text === text);
+  if (known) return known;
+  const last = lastLinesRead[loader];
+  if (!last) return readWholeText(text, loader);
+  const before = last.lines;
+  const shorter = Math.min(lines.length, before.length);
+  let head = 0;
+  while (head < shorter && lines[head] === before[head]) head++;
+  let tail = 0;
+  while (tail < shorter - head && lines[lines.length - 1 - tail] === before[before.length - 1 - tail]) tail++;
+  // An edit of a line or two; a new file is read whole.
+  if (head + tail < shorter / 2) return readWholeText(text, loader);
+  return readAfterEdit(last.reading, text, head, before.length - 1 - tail, lines.length - 1 - tail);
 }
 
 const values = new WeakMap<FileReading, ReadonlyMap<string, string>>();
