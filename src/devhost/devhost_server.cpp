@@ -1,8 +1,16 @@
 #include "devhost/devhost_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <optional>
@@ -56,6 +64,44 @@ bool has_body(const httplib::Request& req) {
   return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
+constexpr char kInnerSocketName[] = "http.sock";
+// Connections the kernel keeps for the gate while it reads its quota.
+constexpr int kBacklog = 64;
+
+std::string temporary_folder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+UniqueFd listen_on_loopback(int port) {
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fd;
+  const int yes = 1;
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.get(), kBacklog) != 0) {
+    return UniqueFd();
+  }
+  return fd;
+}
+
+UniqueFd listen_on_path(const std::string& path) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (!fd || path.size() >= sizeof address.sun_path) return UniqueFd();
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.get(), kBacklog) != 0) {
+    return UniqueFd();
+  }
+  return fd;
+}
+
 }  // namespace
 
 DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token, NoticeStream& notices)
@@ -80,14 +126,37 @@ DevhostServer::DevhostServer(Dispatcher& dispatcher, AccessToken token, NoticeSt
   server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { page(req, res); });
 }
 
-int DevhostServer::bind(int port) {
-  const std::string host = "127.0.0.1";
-  const int bound = port == 0 ? server_.bind_to_any_port(host) : (server_.bind_to_port(host, port) ? port : -1);
-  if (bound > 0) port_ = bound;
-  return bound > 0 ? bound : -1;
+DevhostServer::~DevhostServer() {
+  gate_.reset();
+  if (!inner_folder_.empty()) {
+    ::unlink((inner_folder_ + "/" + kInnerSocketName).c_str());
+    ::rmdir(inner_folder_.c_str());
+  }
 }
 
-bool DevhostServer::serve() { return server_.listen_after_bind(); }
+int DevhostServer::bind(int port) {
+  UniqueFd outer = listen_on_loopback(port);
+  if (!outer) return -1;
+  sockaddr_in bound{};
+  socklen_t length = sizeof bound;
+  if (::getsockname(outer.get(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) return -1;
+  std::string folder = temporary_folder() + "/tessary-devhost-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return -1;  // made 0700
+  inner_folder_ = folder;
+  const std::string inner_path = folder + "/" + kInnerSocketName;
+  UniqueFd inner = listen_on_path(inner_path);
+  if (!inner) return -1;
+  server_.accept_on(inner.release());
+  gate_ = std::make_unique<RequestGate>(std::move(outer), inner_path);
+  port_ = ntohs(bound.sin_port);
+  return port_;
+}
+
+bool DevhostServer::serve() {
+  if (!gate_) return false;
+  gate_->start();
+  return server_.listen_after_bind();
+}
 
 void DevhostServer::stop() {
   notices_.close();  // open event streams end, so their threads come free
@@ -97,7 +166,9 @@ void DevhostServer::stop() {
   for (int waited_ms = 0; listeners_.load() > 0 && waited_ms < 2000; waited_ms += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (gate_) gate_->stop_accepting();
   server_.stop();
+  if (gate_) gate_->join();
 }
 
 int DevhostServer::refusal(const httplib::Request& req) const {

@@ -31,11 +31,17 @@
 // At most kMaxHeldBodies request bodies are read and held at once; a further
 // POST /invoke waits, unread, until one of them has been dispatched. Only
 // requests that passed the screening (the token included) can take a place.
+//
+// Before any of this, the request gate (request_gate.h) takes each
+// connection and lets only a request head that is whole, small enough and
+// on time through to the HTTP library, which itself listens on a socket in a
+// folder of this user's own.
 
 #include <httplib.h>
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <semaphore>
 #include <string>
 
@@ -43,6 +49,7 @@
 #include "devhost/access_token.h"
 #include "devhost/fifo_gate.h"
 #include "devhost/notice_stream.h"
+#include "devhost/request_gate.h"
 
 namespace tessary::devhost {
 
@@ -53,15 +60,24 @@ inline constexpr std::ptrdiff_t kMaxHeldBodies = 4;
 // Event streams open at once: each holds a request thread while it lasts.
 inline constexpr int kMaxListeners = 4;
 
+// The HTTP library's server, told to accept on a socket made here (the
+// inner one that the request gate relays to).
+class InnerServer : public httplib::Server {
+ public:
+  void accept_on(int listening_fd) { svr_sock_ = listening_fd; }
+};
+
 class DevhostServer {
  public:
   // `notices` feeds GET /events; it must outlive the server.
   DevhostServer(Dispatcher& dispatcher, AccessToken token, NoticeStream& notices);
+  ~DevhostServer();
   DevhostServer(const DevhostServer&) = delete;
   DevhostServer& operator=(const DevhostServer&) = delete;
 
-  // Binds 127.0.0.1:`port` (0: a free port) and starts listening; returns
-  // the bound port, or -1 when the address cannot be bound.
+  // Binds 127.0.0.1:`port` (0: a free port) and starts listening, and makes
+  // the inner socket in a new private folder; returns the bound port, or -1
+  // when either cannot be made.
   int bind(int port);
   // Serves until stop(); false if the server could not run.
   bool serve();
@@ -87,7 +103,9 @@ class DevhostServer {
   int port_ = 0;
   FifoGate one_at_a_time_;  // reads, writes and cancels never overlap
   std::counting_semaphore<kMaxHeldBodies> body_places_{kMaxHeldBodies};
-  httplib::Server server_;
+  std::string inner_folder_;  // private (0700), removed with the server
+  InnerServer server_;
+  std::unique_ptr<RequestGate> gate_;
 };
 
 }  // namespace tessary::devhost

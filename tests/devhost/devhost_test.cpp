@@ -19,11 +19,13 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <memory>
@@ -438,6 +440,107 @@ TEST(Devhost, TheEntryUrlSetsACookieThatAuthorisesThePage) {
     EXPECT_EQ(wrong->status, 401) << query;
     EXPECT_FALSE(wrong->has_header("Set-Cookie")) << query;
   }
+}
+
+// Peak resident memory of a process, from /proc (kB).
+long peak_kilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  ADD_FAILURE() << "no VmHWM for " << pid;
+  return 0;
+}
+
+// A request head is answered only when it is whole and within its limits:
+// 100 header lines and 64 KiB. Over either, it is refused (431) and closed
+// after at most one more socket buffer, without a token, and is never held:
+// floods of headers from many connections leave the devhost's peak memory
+// where it was.
+TEST(Devhost, RefusesRequestHeadsOverTheLimitsBeforeHoldingThem) {
+  DevhostProcess host;
+  ASSERT_GT(host.port(), 0);
+  const auto lines = [&](std::size_t count, std::size_t length) {
+    std::vector<std::string> headers{"Host: " + host.host()};
+    for (std::size_t i = 1; i < count; ++i) headers.push_back("X-" + std::to_string(i) + ": " + std::string(length, 'v'));
+    return request_head("GET / HTTP/1.1", headers);
+  };
+  const struct {
+    std::string name;
+    std::string head;
+    std::string status;
+  } cases[] = {
+      {"100 header lines", lines(100, 10), "200"},
+      {"101 header lines", lines(101, 10), "431"},
+      {"just under 64 KiB", lines(80, 800), "200"},
+      {"over 64 KiB", lines(90, 800), "431"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(host.port());
+    connection.try_send(c.head);
+    EXPECT_TRUE(connection.read_response().starts_with("HTTP/1.1 " + c.status)) << c.name;
+  }
+
+  const long before = peak_kilobytes(host.pid());
+  std::vector<std::thread> floods;
+  std::atomic<int> cut_off{0};
+  for (int i = 0; i < 8; ++i) {
+    floods.emplace_back([&] {
+      RawConnection connection(host.port());
+      connection.send_all("GET / HTTP/1.1\r\nHost: " + host.host() + "\r\n");
+      const std::string chunk = "X-Flood: " + std::string(1000, 'f') + "\r\n";
+      std::string block;
+      while (block.size() < (1u << 20)) block += chunk;
+      // 64 MiB each unless cut off, which must come long before.
+      for (int sent = 0; sent < 64; ++sent) {
+        if (::send(connection.fd(), block.data(), block.size(), MSG_NOSIGNAL) < 0) {
+          ++cut_off;
+          return;
+        }
+      }
+    });
+  }
+  for (auto& flood : floods) flood.join();
+  EXPECT_EQ(cut_off.load(), 8);
+  EXPECT_LT(peak_kilobytes(host.pid()) - before, 16 * 1024) << "peak before: " << before << " kB";
+  EXPECT_EQ(call(host, R"({"cmd":"cancel_scan"})").status, 200);
+}
+
+// Clients that send their heads a byte at a time hold no thread: with more
+// of them than the devhost has threads, a normal request is still answered
+// at once, and each slow one is answered 408 and closed once its 5 s are up.
+TEST(Devhost, SlowClientsAreCutOffWithoutHoldingUpOthers) {
+  DevhostProcess host;
+  ASSERT_GT(host.port(), 0);
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 48; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(host.port()));
+    slow.back()->send_all("POST /invoke HTTP/1.1\r\nHost: " + host.host() + "\r\n");
+  }
+  std::atomic<bool> dripping{true};
+  std::thread drip([&] {
+    while (dripping) {
+      for (const auto& connection : slow) connection->try_send("X");
+      std::this_thread::sleep_for(300ms);
+    }
+  });
+  std::this_thread::sleep_for(500ms);  // every slow head has begun
+  const auto asked = std::chrono::steady_clock::now();
+  const Reply answer = call(host, R"({"cmd":"cancel_scan"})");
+  const auto took = std::chrono::steady_clock::now() - asked;
+  EXPECT_EQ(answer.status, 200);
+  // Well before the slow heads' time is up, so none of them had to end first.
+  EXPECT_LT(took, 3s);
+
+  for (std::size_t i = 0; i < slow.size(); ++i) {
+    bool closed = false;
+    const std::string got = slow[i]->read_until_closed(closed, 15s);
+    EXPECT_TRUE(closed) << i;
+    EXPECT_TRUE(got.starts_with("HTTP/1.1 408")) << i << ": " << got.substr(0, 40);
+  }
+  dripping = false;
+  drip.join();
 }
 
 TEST(Devhost, RefusesForeignHostsOriginsAndBodiesThatAreNotJson) {
