@@ -1,9 +1,10 @@
 import { fileURLToPath, URL } from "node:url";
 import { defineConfig } from "vite";
 
-// The desktop shell's bridge scripts. The shell injects each one whole, so
-// each is a self-contained IIFE in dist-host/ (embedded by the asset packer,
-// never served to the page). One build per script, named by the mode:
+// The hosts' bridge scripts. The shell injects bridge-page and bridge-relay
+// whole; the development host serves devhost-bridge ahead of the page's own
+// scripts. Each is a self-contained IIFE in dist-host/ (embedded by the asset
+// packer, not among the page's assets). One build per script, named by the mode:
 //   vite build -c vite.host.config.ts --mode bridge-page
 const outRoot = process.env.TESSARY_UI_OUT;
 

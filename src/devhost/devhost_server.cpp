@@ -64,6 +64,21 @@ bool has_body(const httplib::Request& req) {
   return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
+// The page's bridge to this host (built with the page from
+// ui/src/host/devhost-bridge.ts), served from its own path.
+constexpr char kBridgeScript[] = "devhost-bridge.js";
+constexpr char kBridgeScriptPath[] = "/devhost-bridge.js";
+
+// The entry document with the bridge script first in its head: a classic
+// script there runs before the page's module scripts, which look for the
+// bridge as they start. Unchanged when the page was built without it.
+std::string with_bridge_script(std::string document) {
+  const std::size_t head = document.find("<head>");
+  if (head == std::string::npos || assets::host_script(kBridgeScript).empty()) return document;
+  document.insert(head + 6, std::string("<script src=\"") + kBridgeScriptPath + "\"></script>");
+  return document;
+}
+
 constexpr char kInnerSocketName[] = "http.sock";
 // Connections the kernel keeps for the gate while it reads its quota.
 constexpr int kBacklog = 64;
@@ -189,17 +204,13 @@ int DevhostServer::refusal(const httplib::Request& req) const {
   const bool invoke = post && req.path == "/invoke";
   const bool events = req.method == "GET" && req.path == "/events";
   const bool page = (req.method == "GET" || req.method == "HEAD") &&
-                    (req.path == "/" || assets::find(req.path) != nullptr);
+                    (req.path == "/" || req.path == kBridgeScriptPath || assets::find(req.path) != nullptr);
   if (!invoke && !events && !page) return 404;
   if (events) {
     if (!presents_token(req)) return 401;  // notices name the user's files
     return listeners_.load() >= kMaxListeners ? 503 : 0;
   }
-  if (page) {
-    const bool wrong_token = req.path == "/" && req.has_param("token") &&
-                             !(req.get_param_value_count("token") == 1 && token_.matches(req.get_param_value("token")));
-    return wrong_token ? 401 : 0;
-  }
+  if (page) return 0;  // the page holds no secret; the token comes in the fragment
   if (!presents_token(req)) return 401;
   const std::optional<std::uint64_t> length = declared_length(req);
   if (!length) return 400;
@@ -212,13 +223,6 @@ bool DevhostServer::presents_token(const httplib::Request& req) const {
     const std::string authorization = req.get_header_value("Authorization", i);
     const auto credentials = bearer_credentials(authorization);
     if (credentials && token_.matches(*credentials)) return true;
-  }
-  const std::string name = token_cookie_name(port_);
-  for (std::size_t i = 0; i < req.get_header_value_count("Cookie"); ++i) {
-    const std::string cookies = req.get_header_value("Cookie", i);
-    for (const std::string_view value : cookie_values(cookies, name)) {
-      if (token_.matches(value)) return true;
-    }
   }
   return false;
 }
@@ -263,6 +267,15 @@ void DevhostServer::invoke(const httplib::Request& req, httplib::Response& res,
 }
 
 void DevhostServer::page(const httplib::Request& req, httplib::Response& res) const {
+  if (req.path == kBridgeScriptPath) {
+    const std::string_view script = assets::host_script(kBridgeScript);
+    if (script.empty()) {
+      res.status = 404;
+      return;
+    }
+    res.set_content(std::string(script), "text/javascript");
+    return;
+  }
   const assets::Asset* asset = assets::find(req.path == "/" ? std::string_view("/index.html") : req.path);
   if (asset == nullptr) {
     res.status = 404;
@@ -273,8 +286,7 @@ void DevhostServer::page(const httplib::Request& req, httplib::Response& res) co
     res.status = 500;
     return;
   }
-  // The screening let a token parameter through only when it is the token.
-  if (req.path == "/" && req.has_param("token")) res.set_header("Set-Cookie", token_cookie(port_, token_.text()));
+  if (req.path == "/") *bytes = with_bridge_script(std::move(*bytes));
   res.set_content(std::move(*bytes), std::string(asset->content_type));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The devhost's HTTP side. POST /invoke hands the body to the dispatcher and
 // answers 200 with the success value or 400 with the failure value; GET
-// serves the embedded page under the page's security headers, and
-// GET /?token=TOKEN also sets the token cookie.
+// serves the embedded page under the page's security headers, with the
+// bridge script (GET /devhost-bridge.js) ahead of the page's own scripts: it
+// reads the token from the address's fragment and sends it as a Bearer
+// header. The token is never a cookie.
 //
 // Every request is screened from its headers alone, before any byte of its
 // body is read; checked in this order:
@@ -11,8 +13,7 @@
 //   403  a POST whose content type is not JSON
 //   404  anything but GET or HEAD of the page and its assets, GET /events
 //        and POST /invoke (so no other request has a body read)
-//   401  POST /invoke or GET /events without the token (Bearer or cookie);
-//        GET / with a token parameter that is not the token
+//   401  POST /invoke or GET /events without the token (Bearer)
 //   503  GET /events while kMaxListeners listen already
 //   400  POST /invoke whose body length cannot be told: a Content-Length
 //        that is not one decimal number, a Transfer-Encoding other than

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   }
   // The socket listens from bind on: a client that connects now is queued
   // and served as soon as the loop below starts.
-  std::cout << "listening on http://127.0.0.1:" << bound << "/?token=" << token_text << std::endl;
+  // In the fragment, which a browser keeps to the page and never sends.
+  std::cout << "listening on http://127.0.0.1:" << bound << "/#token=" << token_text << std::endl;
 
   std::atomic<bool> served{true};
   std::atomic<bool> finished{false};

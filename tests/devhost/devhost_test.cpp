@@ -72,7 +72,7 @@ class DevhostProcess {
     stdout_ = out[0];
     const std::string line = read_line(10s);
     std::smatch match;
-    if (std::regex_match(line, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})\n)"))) {
+    if (std::regex_match(line, match, std::regex(R"(listening on http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32})\n)"))) {
       port_ = std::stoi(match[1]);
       token_ = match[2];
     } else {
@@ -376,36 +376,34 @@ TEST(Devhost, InvokeNeedsTheToken) {
   EXPECT_EQ(client.Post("/invoke?token=" + token, R"({"cmd":"cancel_scan"})", "application/json")->status, 401);
 }
 
-TEST(Devhost, TheEntryUrlSetsACookieThatAuthorisesThePage) {
+// The page comes with its bridge script first, which sends the token (read
+// from the address's fragment) as a Bearer header. No cookie is ever set or
+// taken: a browser would send it to every server on 127.0.0.1.
+TEST(Devhost, ThePageCarriesItsBridgeAndTheTokenIsNeverACookie) {
   DevhostProcess host;
   ASSERT_GT(host.port(), 0);
   auto client = host.client();
 
-  const auto entry = client.Get("/?token=" + host.token());
+  for (const std::string& path : {std::string("/"), "/?token=" + host.token()}) {
+    const auto entry = client.Get(path);
+    ASSERT_TRUE(entry) << path;
+    EXPECT_EQ(entry->status, 200) << path;
+    EXPECT_TRUE(entry->body.starts_with("<!doctype html>")) << path;
+    EXPECT_NE(entry->body.find(R"(<head><script src="/devhost-bridge.js"></script>)"), std::string::npos) << path;
+    EXPECT_FALSE(entry->has_header("Set-Cookie")) << path;
+    // The page runs under the app's policy.
+    for (const auto& [header, value] : assets::kPageSecurityHeaders) {
+      EXPECT_EQ(entry->get_header_value(std::string(header).c_str()), value) << header;
+    }
+  }
+  const auto script = client.Get("/devhost-bridge.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript");
+  EXPECT_NE(script->body.find("Bearer"), std::string::npos);
+  // Its own script and style sheet load with no credential.
+  const auto entry = client.Get("/");
   ASSERT_TRUE(entry);
-  EXPECT_EQ(entry->status, 200);
-  EXPECT_TRUE(entry->body.starts_with("<!doctype html>"));
-  ASSERT_EQ(entry->get_header_value_count("Set-Cookie"), 1u);
-  // "NAME=TOKEN; attributes": split at "; ".
-  const std::string set_cookie = entry->get_header_value("Set-Cookie");
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start <= set_cookie.size();) {
-    const std::size_t end = std::min(set_cookie.find("; ", start), set_cookie.size());
-    parts.push_back(set_cookie.substr(start, end - start));
-    start = end + 2;
-  }
-  ASSERT_FALSE(parts.empty());
-  const std::size_t equals = parts[0].find('=');
-  ASSERT_NE(equals, std::string::npos) << set_cookie;
-  const std::string name = parts[0].substr(0, equals);
-  EXPECT_EQ(parts[0].substr(equals + 1), host.token());
-  const std::set<std::string> attributes(parts.begin() + 1, parts.end());
-  EXPECT_EQ(attributes, (std::set<std::string>{"HttpOnly", "SameSite=Strict", "Path=/"})) << set_cookie;
-  // The page runs under the app's policy, and its script and style sheet
-  // load with no credential.
-  for (const auto& [header, value] : assets::kPageSecurityHeaders) {
-    EXPECT_EQ(entry->get_header_value(std::string(header).c_str()), value) << header;
-  }
   const std::regex named(R"re((?:src|href)="(/assets/[^"]+)")re");
   int assets_named = 0;
   for (auto it = std::sregex_iterator(entry->body.begin(), entry->body.end(), named); it != std::sregex_iterator(); ++it) {
@@ -418,28 +416,17 @@ TEST(Devhost, TheEntryUrlSetsACookieThatAuthorisesThePage) {
   }
   EXPECT_GT(assets_named, 0) << entry->body;
 
-  // What a browser then sends from the page: the cookie and its origin.
+  // What the page's bridge sends: the Bearer header, from its own origin.
   const std::string cancel = R"({"cmd":"cancel_scan"})";
-  const httplib::Headers from_page = {{"Cookie", name + "=" + host.token()}, {"Origin", host.origin()}};
+  httplib::Headers from_page = host.auth();
+  from_page.emplace("Origin", host.origin());
   EXPECT_EQ(invoke(host, cancel, from_page).status, 200);
-  EXPECT_EQ(invoke(host, cancel, {{"Cookie", "theme=dark; " + name + "=" + host.token() + "; lang=de"}}).status, 200);
-  EXPECT_EQ(invoke(host, cancel, {{"Cookie", name + "=" + host.token().substr(1)}}).status, 401);
-  EXPECT_EQ(invoke(host, cancel, {{"Cookie", "other=" + host.token()}}).status, 401);
-
-  // Without the token the page is still served, with no cookie; a wrong
-  // token gets nothing.
-  const auto plain = client.Get("/");
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->status, 200);
-  EXPECT_FALSE(plain->has_header("Set-Cookie"));
-  const std::string wrong_queries[] = {"/?token=" + host.token().substr(1), "/?token=",
-                                       "/?token=" + host.token() + "&token=x"};
-  for (const std::string& query : wrong_queries) {
-    const auto wrong = client.Get(query);
-    ASSERT_TRUE(wrong) << query;
-    EXPECT_EQ(wrong->status, 401) << query;
-    EXPECT_FALSE(wrong->has_header("Set-Cookie")) << query;
-  }
+  // The cookie the devhost used to set, replayed: refused everywhere.
+  const httplib::Headers cookie = {{"Cookie", "tessary_devhost_" + std::to_string(host.port()) + "=" + host.token()}};
+  EXPECT_EQ(invoke(host, cancel, cookie).status, 401);
+  const auto events = client.Get("/events", cookie);
+  ASSERT_TRUE(events);
+  EXPECT_EQ(events->status, 401);
 }
 
 // Peak resident memory of a process, from /proc (kB).
