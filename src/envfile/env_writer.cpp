@@ -34,35 +34,38 @@ std::expected<MadeFile, AppError> make_copy(const GuardedFile& target, const std
 }
 
 // The backup is the only copy of the old content once the rename is done,
-// so it is flushed like the new content.
-Result make_backup(const GuardedFile& target, std::string_view old_bytes) {
+// so it is flushed like the new content. It is kept only once the save is
+// done: a save that fails leaves nothing behind.
+std::expected<MadeFile, AppError> make_backup(const GuardedFile& target, std::string_view old_bytes) {
   auto stamp = local_stamp();
   if (!stamp) return std::unexpected(stamp.error());
-  auto backup = make_copy(target, "." + target.name + ".backup-" + *stamp, old_bytes);
-  if (!backup) return std::unexpected(backup.error());
-  backup->keep();
-  return {};
+  return make_copy(target, "." + target.name + ".backup-" + *stamp, old_bytes);
 }
 
-// A target that is gone is a change like any other when the page expects
-// certain bytes there.
-AppError gone_or(const AppError& error, const std::optional<std::string>& expected_hash) {
-  return expected_hash && error == AppError::from_errno(ENOENT) ? AppError::file_changed() : error;
+// The path a failure concerns, for the errors that do not carry one yet.
+AppError about(AppError error, std::string_view path) {
+  if (error.kind == AppError::Kind::IoError && error.path.empty()) error.path = path;
+  return error;
 }
 
 }  // namespace
 
 Result write_env_file(AppState& state, std::string_view path, std::string_view content,
                       const WriteOptions& options, const std::optional<std::string>& expected_hash) {
+  // A target that is gone, or whose folder is, stays the I/O error it is
+  // (ENOENT): the page says the file no longer exists rather than that
+  // another program changed it.
   auto canonical = ensure_allowed_path(state, path);
-  if (!canonical) return std::unexpected(gone_or(canonical.error(), expected_hash));
-  return write_guarded_env_file(*canonical, content, options, expected_hash);
+  if (!canonical) return std::unexpected(about(canonical.error(), path));
+  auto written = write_guarded_env_file(*canonical, content, options, expected_hash);
+  if (!written) return std::unexpected(about(written.error(), path));
+  return written;
 }
 
 Result write_guarded_env_file(std::string_view canonical, std::string_view content, const WriteOptions& options,
                               const std::optional<std::string>& expected_hash, NoLinkResolve how) {
   auto target = open_guarded_file(canonical, how);
-  if (!target) return std::unexpected(gone_or(target.error(), expected_hash));
+  if (!target) return std::unexpected(target.error());
   const int folder = target->folder.get();
 
   // The old bytes, read once through the opened file: what the page expects
@@ -76,8 +79,11 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
   if (expected_hash && content_hash(old_bytes) != *expected_hash) {
     return std::unexpected(AppError::file_changed());
   }
+  std::optional<MadeFile> backup;
   if (options.create_backup) {
-    if (auto backup = make_backup(*target, old_bytes); !backup) return backup;
+    auto made = make_backup(*target, old_bytes);
+    if (!made) return std::unexpected(made.error());
+    backup.emplace(std::move(*made));
   }
 
   auto stamp = local_stamp();
@@ -91,6 +97,7 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
   if (now && S_ISLNK(now->st_mode)) return std::unexpected(AppError::from_errno(ELOOP));
   if (auto renamed = rename_at(folder, temp->name(), target->name); !renamed) return renamed;
   temp->keep();
+  if (backup) backup->keep();
   // Makes the rename itself durable: without this a power cut can bring the
   // old file back after the save was reported done.
   return full_flush(folder);

@@ -12,9 +12,9 @@
 namespace tessary {
 
 // The body of write_env_file: the guard, then write_guarded_env_file on the
-// canonical path it hands back. Errors: the guard's own, unchanged, with
-// nothing made (but FileChanged for a target that is gone, when
-// `expected_hash` is given); then write_guarded_env_file's.
+// canonical path it hands back. Errors: the guard's own, with nothing made
+// (a target that is gone, or whose folder is, is ENOENT's IoError); then
+// write_guarded_env_file's. An IoError carries `path` as given.
 std::expected<void, AppError> write_env_file(AppState& state, std::string_view path,
                                              std::string_view content, const WriteOptions& options,
                                              const std::optional<std::string>& expected_hash = std::nullopt);
@@ -23,8 +23,7 @@ std::expected<void, AppError> write_env_file(AppState& state, std::string_view p
 // handed back; a save through an alias writes the file it names and leaves
 // the alias a link), every step through open_guarded_file's handles:
 // 0. with `expected_hash` (a content_hash), the target's current bytes are
-//    hashed first: FileChanged when they differ or the target is gone, and
-//    nothing at all is made;
+//    hashed first: FileChanged when they differ, and nothing at all is made;
 // 1. when asked, a backup of the old bytes at "." + name + ".backup-" +
 //    stamp, or at its first free "-1", "-2", ...;
 // 2. the content into a fresh "." + name + ".tmp-" + stamp (or its first
@@ -32,8 +31,9 @@ std::expected<void, AppError> write_env_file(AppState& state, std::string_view p
 // 3. rename over the target, then a flush of the folder.
 // Both files are created exclusively with mode 0600 and get the target's
 // access (copy_access) before their first byte; the name is the canonical
-// one, in the canonical folder. A failure removes the file being made, so a
-// failed save leaves no copy of the new content; a finished backup stays.
+// one, in the canonical folder. A failure before the rename removes both
+// files, so a failed save leaves neither a copy of the new content nor a
+// backup; once the rename is done the backup stays.
 // Errors, as IoError, in check order: open_guarded_file's (a link in any
 // component, "not a regular file"); create_fresh_file's (ELOOP's text when a
 // link was planted at one of the names); the OS text of the failing step;

@@ -11,7 +11,9 @@ std::string os_error_text(int err) {
   return std::string(text) + " (os error " + std::to_string(err) + ")";
 }
 
-AppError AppError::from_errno(int err) { return io(os_error_text(err)); }
+AppError AppError::from_errno(int err, std::string path) {
+  return {Kind::IoError, os_error_text(err), err, std::move(path)};
+}
 
 std::string_view kind_name(AppError::Kind kind) {
   switch (kind) {

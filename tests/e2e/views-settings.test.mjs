@@ -50,7 +50,7 @@ describe("settings", () => {
     await (await app.find("button", "Settings")).click();
     assert.equal(await dialogTitle(app), "Settings");
     assert.equal(await documentLanguage(app), "en");
-    await chooseLanguage(app, "Language", "ja");
+    await chooseLanguage(app, "Language", "日本語");
     assert.equal(await dialogTitle(app), "設定");
     await app.find("combobox", "言語");
     await app.findText("値を表示");
@@ -74,10 +74,10 @@ describe("settings", () => {
     // The save toast sits over the header's buttons for a while.
     await dismissToasts(app);
     await (await app.find("button", "設定")).click();
-    await chooseLanguage(app, "言語", "ドイツ語");
+    await chooseLanguage(app, "言語", "Deutsch");
     assert.equal(await dialogTitle(app), "Einstellungen");
     await app.find("combobox", "Sprache");
-    await app.findText("Du kannst die Sprache jederzeit andern.");
+    await app.findText("Du kannst die Sprache jederzeit ändern.");
     await app.restart();
     await app.find("button", "Einstellungen");
     assert.equal(await documentLanguage(app), "de");
@@ -90,10 +90,10 @@ describe("settings", () => {
     await (await app.find("button", "Einstellungen")).click();
     await (await app.find("button", "Gespeicherten Ordner vergessen")).click();
     await app.waitFor("the dialog to close", async () => (await app.query("dialog", /./)).length === 0);
-    await app.find("button", "Ordner auswahlen");
+    await app.find("button", "Ordner auswählen");
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
     await app.restart();
-    await app.find("button", "Ordner auswahlen");
+    await app.find("button", "Ordner auswählen");
     assert.deepEqual(await app.queryText(root), []);
     assert.equal(await app.getStorage("tessary:language"), "de");
   });

@@ -68,7 +68,7 @@ TEST_F(ConflictSafeSave, WritesWhenTheFileIsAsRead) {
   EXPECT_EQ(read_bytes(env), "A=3\n");
 }
 
-TEST_F(ConflictSafeSave, AChangedOrMissingTargetMakesNothing) {
+TEST_F(ConflictSafeSave, AChangedOrMissingTargetMakesNothingAndIsSaidAsItIs) {
   const std::string expected = content_hash("A=1\r\nB=2\r\n");
   for (const bool backup : {false, true}) {
     tree.file("app/.env", "A=1\r\nB=changed\r\n");
@@ -76,11 +76,20 @@ TEST_F(ConflictSafeSave, AChangedOrMissingTargetMakesNothing) {
     EXPECT_EQ(read_bytes(env), "A=1\r\nB=changed\r\n");
     EXPECT_EQ(names_in(tree.path("app")), std::set<std::string>{".env"}) << "backup " << backup;
   }
+  // A target that is gone is said as such, with or without an expected hash,
+  // and nothing is made; the error keeps its number and the path.
   ASSERT_EQ(::unlink(env.c_str()), 0);
-  EXPECT_EQ(outcome(write_env_file(state, env, "MINE=1\n", WriteOptions{true}, expected)), "FileChanged");
-  EXPECT_TRUE(names_in(tree.path("app")).empty());
-  // Without an expected hash a missing target is the plain I/O error it was.
-  EXPECT_EQ(outcome(write_env_file(state, env, "MINE=1\n", WriteOptions{false}, std::nullopt)),
+  for (const auto& hash : {std::optional<std::string>{expected}, std::optional<std::string>{}}) {
+    const auto gone = write_env_file(state, env, "MINE=1\n", WriteOptions{true}, hash);
+    EXPECT_EQ(outcome(gone), "IoError: No such file or directory (os error 2)");
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().os_error, ENOENT);
+    EXPECT_EQ(gone.error().path, env);
+    EXPECT_TRUE(names_in(tree.path("app")).empty());
+  }
+  // So is a file whose folder is gone.
+  ASSERT_EQ(::rmdir(tree.path("app").c_str()), 0);
+  EXPECT_EQ(outcome(write_env_file(state, env, "MINE=1\n", WriteOptions{false}, expected)),
             "IoError: No such file or directory (os error 2)");
 }
 

@@ -212,7 +212,7 @@ TEST_F(WriteEnvFile, RefusesWhatIsNoLongerARegularFile) {
   }
 }
 
-TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
+TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndNeitherTemporaryFileNorBackup) {
   // A sticky folder lets anyone make files in it, but not replace a file of
   // someone else's: the unprivileged save gets as far as the rename.
   ASSERT_EQ(::chmod(folder().c_str(), 01777), 0);
@@ -222,16 +222,8 @@ TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndNoTemporaryFile) {
     const std::string got = run_as_nobody([&] { return outcome(write_env_file(state, env, content, options)); });
     EXPECT_EQ(got, "IoError: Operation not permitted (os error 1)");
     EXPECT_EQ(read_bytes(env), "OLD=1\n");
-    // A finished backup stays: it is a whole copy of the old content.
-    std::set<std::string> expected = {".env"};
-    for (const auto& name : names_in(folder())) {
-      if (options.create_backup && name.starts_with("..env.backup-")) {
-        expected.insert(name);
-        EXPECT_EQ(read_bytes(folder() + "/" + name), "OLD=1\n");
-      }
-    }
-    EXPECT_EQ(names_in(folder()), expected);
-    EXPECT_EQ(expected.size(), options.create_backup ? 2u : 1u);
+    // The save did not happen, so no backup of it is left either.
+    EXPECT_EQ(names_in(folder()), std::set<std::string>{".env"});
   }
   ::chmod(folder().c_str(), 0755);
 }
@@ -260,7 +252,8 @@ TEST_F(WriteEnvFile, FullDiskFailsWithoutTouchingTheTargetOrLeavingAPartialFile)
   } const cases[] = {
       {"temporary file does not fit", 6, 40'000, 60'000, kNoBackup, ""},
       {"backup does not fit", 32'000, 20'000, 10, kBackup, ""},
-      {"backup fits, temporary file does not", 12'000, 20'000, 40'000, kBackup, "backup"},
+      // The save failed: its backup goes too.
+      {"backup fits, temporary file does not", 12'000, 20'000, 40'000, kBackup, ""},
   };
   const std::string mount_point = tree.dir("small");
   for (const auto& c : cases) {

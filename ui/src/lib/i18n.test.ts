@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { currentLanguage, i18n, LANGUAGES, storedLanguage, switchLanguage, TABLES, translate } from "@/lib/i18n";
+import { currentLanguage, i18n, languageName, LANGUAGES, storedLanguage, switchLanguage, TABLES, translate } from "@/lib/i18n";
 import { LANGUAGE_KEY } from "@/lib/storage";
 
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((match) => match[1]).sort();
@@ -12,11 +12,11 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 55 keys of the texts, the 6 spoken names, the 3 plural forms of one text, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, and the 60 of the problems found in a file (3 of them plural forms) and their fixes", () => {
-    expect(Object.keys(english)).toHaveLength(178);
+  test("English has the 51 keys of the texts with the language's own name, the 6 spoken names, the 3 plural forms of one text, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, and the 60 of the problems found in a file (3 of them plural forms) and their fixes", () => {
+    expect(Object.keys(english)).toHaveLength(174);
   });
 
-  test.each(LANGUAGES.map((language) => language.code))("%s has the same keys and placeholders as English", (code) => {
+  test.each(LANGUAGES)("%s has the same keys and placeholders as English", (code) => {
     const table: Record<string, string> = TABLES[code];
     expect(Object.keys(table).sort()).toEqual(Object.keys(english).sort());
     for (const [key, text] of Object.entries(english)) {
@@ -25,16 +25,35 @@ describe("translation tables", () => {
     }
   });
 
-  test.each(["es", "pt-BR", "de"] as const)("%s is plain ASCII", (code) => {
-    for (const [key, text] of Object.entries(TABLES[code])) {
-      expect(text, key).toMatch(/^[\x20-\x7e]*$/);
-    }
+  // These tables were once written without accents, umlauts and "ß": the
+  // words must be there as spelled, and none of the old spellings is left
+  // (matched as whole words, so "mas" does not catch "problemas").
+  test.each([
+    [
+      "de",
+      ["Zurücksetzen", "Schlüssel", "Änderungen", "übersprungen", "zurücklesen", "Anführungszeichen", "Schließen", "Groß-", "auswählen", "Überschreiben", "lädt", "Rückgängig"],
+      ["Zurucksetzen", "Schlussel", "Anderungen", "andern", "ubersprungen", "zurucklesen", "Anfuhrungszeichen", "Schliessen", "schliessen", "Gross", "auswahlen", "ausgewahlt", "hinzufugen", "Hinzugefugt", "geandert", "geoffnet", "offnen", "Uberschreiben", "uberein", "Ruckgangig", "ladt", "enthalt", "fuhren", "Loscht", "geloscht", "zuruck", "Wahle", "regularer", "wurden diesen"],
+    ],
+    [
+      "es",
+      ["Configuración", "Línea", "pestaña", "corrección", "Añadir", "¿Descartar", "Carácter", "vacía", "Aún", "aquí", "así", "más", "Ningún", "última", "página", "omitió"],
+      ["Configuracion", "Linea", "linea", "pestana", "correccion", "Anadir", "Caracter", "caracter", "vacia", "Aun", "aqui", "asi", "mas", "Ningun", "ultima", "pagina", "omitio", "expresion", "Seleccion", "notificacion", "cambio en", "modifico", "despues", "estan", "esta rastreado", "leerian", "ignoraria", "minusculas", "mayusculas", "como se ve"],
+    ],
+    [
+      "pt-BR",
+      ["Configurações", "não", "é rastreado", "Você", "Variáveis", "possível", "histórico", "alterações", "espaços", "começa", "hífen", "pôde", "contém", "são", "lê"],
+      ["Configuracoes", "nao", "Nao", "voce", "Voce", "Variaveis", "variavel", "possivel", "historico", "alteracao", "alteracoes", "edicoes", "espacos", "comeca", "hifen", "contem", "sao", "e rastreado", "e definida", "e usada", "e fechada", "concluida", "proximo", "expressao", "ocorrencia", "ocorrencias", "substituidas", "Selecao", "icone", "notificacao", "Notificacoes", "referencia", "ultima", "maiusculas", "minusculas", "inicio", "correcao", "pagina", "le", "so", "esta escrito", "estao"],
+    ],
+  ] as const)("%s is spelled with its own letters", (code, spelled, asciiSpellings) => {
+    const texts = Object.values(TABLES[code]).join("\n");
+    for (const word of spelled) expect(texts).toContain(word);
+    for (const word of asciiSpellings) expect(texts).not.toMatch(new RegExp(`(?<!\\p{L})${word}(?!\\p{L})`, "u"));
   });
 
   test("Japanese ends sentences with an ideographic full stop", () => {
     for (const [key, text] of Object.entries(english)) {
       const japanese: string = TABLES.ja[key as keyof typeof english];
-      if (key === "scanning") expect(japanese).toBe("スキャン中...");
+      if (text.endsWith("...")) expect(japanese, key).toMatch(/[^.]\.\.\.$/);
       else if (text.endsWith(".")) expect(japanese, key).toMatch(/。$/);
       else expect(japanese, key).not.toMatch(/[.。]$/);
     }
@@ -46,17 +65,13 @@ describe("translation tables", () => {
     [
       "settingsDescription",
       [
-        "Personaliza como se ve y funciona Tessary.",
+        "Personaliza cómo se ve y funciona Tessary.",
         "Personalize como o Tessary aparece e funciona.",
         "Tessary の表示と動作をカスタマイズします。",
         "Passe Aussehen und Verhalten von Tessary an.",
       ],
     ],
-    ["english", ["Ingles", "Ingles", "英語", "Englisch"]],
-    ["spanish", ["Espanol", "Espanhol", "スペイン語", "Spanisch"]],
-    ["portugueseBrazil", ["Portugues (Brasil)", "Portugues (Brasil)", "ポルトガル語 (ブラジル)", "Portugiesisch (Brasilien)"]],
-    ["japanese", ["Japones", "Japones", "日本語", "Japanisch"]],
-    ["german", ["Aleman", "Alemao", "ドイツ語", "Deutsch"]],
+    ["languageName", ["Español", "Português (Brasil)", "日本語", "Deutsch"]],
     ["envFiles", ["Archivos env", "Arquivos env", "Env ファイル", "Env-Dateien"]],
     ["raw", ["Crudo", "Bruto", "Raw", "Roh"]],
     ["diff", ["Diff", "Diff", "差分", "Diff"]],
@@ -75,10 +90,10 @@ describe("translation tables", () => {
         "Claves duplicadas detectadas: {{keys}}",
         "Chaves duplicadas detectadas: {{keys}}",
         "重複キーを検出: {{keys}}",
-        "Doppelte Schlussel gefunden: {{keys}}",
+        "Doppelte Schlüssel gefunden: {{keys}}",
       ],
     ],
-    ["added", ["Agregado: {{after}}", "Adicionado: {{after}}", "追加: {{after}}", "Hinzugefugt: {{after}}"]],
+    ["added", ["Agregado: {{after}}", "Adicionado: {{after}}", "追加: {{after}}", "Hinzugefügt: {{after}}"]],
     ["removed", ["Eliminado: {{before}}", "Removido: {{before}}", "削除: {{before}}", "Entfernt: {{before}}"]],
     ["updated", Array(4).fill("{{before}} -> {{after}}")],
     [
@@ -87,7 +102,7 @@ describe("translation tables", () => {
         "Agregados: {{added}}, Actualizados: {{updated}}, Eliminados: {{removed}}{{backup}}",
         "Adicionados: {{added}}, Atualizados: {{updated}}, Removidos: {{removed}}{{backup}}",
         "追加: {{added}}, 更新: {{updated}}, 削除: {{removed}}{{backup}}",
-        "Hinzugefugt: {{added}}, Aktualisiert: {{updated}}, Entfernt: {{removed}}{{backup}}",
+        "Hinzugefügt: {{added}}, Aktualisiert: {{updated}}, Entfernt: {{removed}}{{backup}}",
       ],
     ],
     ["fileSavedWithBackupSuffix", [" (con respaldo).", " (com backup).", " (バックアップあり)。", " (mit Backup)."]],
@@ -106,18 +121,23 @@ describe("lookup", () => {
   // Each language picks the form its plural rules name, never another
   // language's: whole millions are "many" in Spanish and Portuguese.
   test.each([
-    ["en", 1, "1 folder could not be read and was skipped."],
-    ["en", 2, "2 folders could not be read and were skipped."],
-    ["es", 1, "1 carpeta no se pudo leer y se omitio."],
-    ["es", 1000000, "1000000 carpetas no se pudieron leer y se omitieron."],
-    ["pt-BR", 1, "1 pasta nao pode ser lida e foi ignorada."],
-    ["pt-BR", 2000000, "2000000 pastas nao puderam ser lidas e foram ignoradas."],
-    ["ja", 1, "1 件のフォルダーを読み取れなかったため、スキップしました。"],
-    ["de", 1, "1 Ordner konnte nicht gelesen werden und wurde ubersprungen."],
-    ["de", 21, "21 Ordner konnten nicht gelesen werden und wurden ubersprungen."],
-  ] as const)("%s with count %d picks its own plural form", (code, count, text) => {
+    ["en", "scanSkippedToast", 1, "1 folder could not be read and was skipped."],
+    ["en", "scanSkippedToast", 2, "2 folders could not be read and were skipped."],
+    ["es", "scanSkippedToast", 1, "1 carpeta no se pudo leer y se omitió."],
+    ["es", "scanSkippedToast", 1000000, "1000000 carpetas no se pudieron leer y se omitieron."],
+    ["pt-BR", "scanSkippedToast", 1, "1 pasta não pôde ser lida e foi ignorada."],
+    ["pt-BR", "scanSkippedToast", 2000000, "2000000 pastas não puderam ser lidas e foram ignoradas."],
+    ["ja", "scanSkippedToast", 1, "1 件のフォルダーを読み取れなかったため、スキップしました。"],
+    ["de", "scanSkippedToast", 1, "1 Ordner konnte nicht gelesen werden und wurde übersprungen."],
+    ["de", "scanSkippedToast", 21, "21 Ordner konnten nicht gelesen werden und wurden übersprungen."],
+  ] as const)("%s %s with count %d picks its own plural form", (code, key, count, text) => {
     switchLanguage(code);
-    expect(translate("scanSkippedToast", { count })).toBe(text);
+    expect(translate(key, { count })).toBe(text);
+  });
+
+  test("each language is named in itself, whatever language is current", () => {
+    switchLanguage("ja");
+    expect(LANGUAGES.map(languageName)).toEqual(["English", "Español", "Português (Brasil)", "日本語", "Deutsch"]);
   });
 
   test("a save description ends as the language ends sentences", () => {
@@ -162,7 +182,7 @@ describe("stored language", () => {
     switchLanguage("pt-BR");
     expect(localStorage.getItem(LANGUAGE_KEY)).toBe("pt-BR");
     expect(currentLanguage()).toBe("pt-BR");
-    expect(translate("german")).toBe("Alemao");
+    expect(translate("settings")).toBe("Configurações");
   });
 
   test("the language at load comes from storage", async () => {

@@ -12,23 +12,23 @@ import { browserStorage, LANGUAGE_KEY, type KeyValueStorage } from "@/lib/storag
 
 export type { TranslationKey } from "@/lib/locales/en";
 
-export const LANGUAGES = [
-  { code: "en", labelKey: "english" },
-  { code: "es", labelKey: "spanish" },
-  { code: "pt-BR", labelKey: "portugueseBrazil" },
-  { code: "ja", labelKey: "japanese" },
-  { code: "de", labelKey: "german" },
-] as const satisfies readonly { code: string; labelKey: TranslationKey }[];
+/** The five languages, in the order the language select lists them. */
+export const LANGUAGES = ["en", "es", "pt-BR", "ja", "de"] as const;
 
-export type LanguageCode = (typeof LANGUAGES)[number]["code"];
+export type LanguageCode = (typeof LANGUAGES)[number];
 
 export const FALLBACK_LANGUAGE: LanguageCode = "en";
 
 export const TABLES = { en, es, "pt-BR": ptBR, ja, de } as const satisfies Record<LanguageCode, TranslationTable>;
 
+/** The language's name in that language ("Deutsch", "日本語"), whatever language is current. */
+export function languageName(code: LanguageCode): string {
+  return TABLES[code].languageName;
+}
+
 /** True only for one of the five codes, spelled exactly ("pt-br" is not one). */
 export function isLanguageCode(value: unknown): value is LanguageCode {
-  return typeof value === "string" && LANGUAGES.some((language) => language.code === value);
+  return typeof value === "string" && LANGUAGES.some((code) => code === value);
 }
 
 /** The stored language when it is exactly a supported code, else null. */

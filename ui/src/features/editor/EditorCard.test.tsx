@@ -55,7 +55,7 @@ describe("raw tab", () => {
     expect(within(panel).getByRole("textbox", { name: "Suchen" })).toBeInTheDocument();
     expect(within(panel).getByRole("button", { name: "weiter" })).toBeInTheDocument();
     expect(within(panel).getByRole("button", { name: "alle ersetzen" })).toBeInTheDocument();
-    expect(within(panel).getByRole("button", { name: "schliessen" })).toBeInTheDocument();
+    expect(within(panel).getByRole("button", { name: "schließen" })).toBeInTheDocument();
   });
 });
 

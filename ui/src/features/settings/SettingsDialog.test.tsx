@@ -31,30 +31,21 @@ describe("settings dialog", () => {
     const select = dialog.getByRole("combobox", { name: "Language" });
     select.focus();
     await page.user.keyboard("{Enter}");
-    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
-      "English",
-      "Spanish",
-      "Portuguese (Brazil)",
-      "Japanese",
-      "German",
-    ]);
+    const names = ["English", "Español", "Português (Brasil)", "日本語", "Deutsch"];
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual(names);
     // Typeahead moves to the first option starting with the letters; Enter chooses it.
-    await page.user.keyboard("ge{Enter}");
+    await page.user.keyboard("de{Enter}");
     expect(localStorage.getItem(LANGUAGE_KEY)).toBe("de");
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     expect(dialog.getByRole("heading", { name: "Einstellungen" })).toBeInTheDocument();
     expect(dialog.getByRole("combobox", { name: "Sprache" })).toHaveTextContent("Deutsch");
-    expect(dialog.getByRole("button", { name: "Schliessen" })).toHaveAttribute("title", "Schliessen");
+    expect(dialog.getByRole("button", { name: "Schließen" })).toHaveAttribute("title", "Schließen");
     expect(document.documentElement.lang).toBe("de");
 
     await page.user.click(dialog.getByRole("combobox", { name: "Sprache" }));
-    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual([
-      "Englisch",
-      "Spanisch",
-      "Portugiesisch (Brasilien)",
-      "Japanisch",
-      "Deutsch",
-    ]);
+    // Each language keeps its own name, so a reader finds theirs in any language.
+    expect(screen.getAllByRole("option").map((option) => option.textContent)).toEqual(names);
+    expect(screen.getAllByRole("option").map((option) => option.getAttribute("lang"))).toEqual(["en", "es", "pt-BR", "ja", "de"]);
     // Escape closes the list without a change.
     await page.user.keyboard("{ArrowUp}{Escape}");
     expect(screen.queryByRole("listbox")).toBeNull();

@@ -4,7 +4,7 @@ import { Button } from "@/components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "@/components/ui/dialog";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { LabelledSwitch } from "@/components/ui/labelled-switch";
-import { currentLanguage, isLanguageCode, LANGUAGES, switchLanguage } from "@/lib/i18n";
+import { currentLanguage, isLanguageCode, languageName, LANGUAGES, switchLanguage } from "@/lib/i18n";
 import { useHandlers, usePageDispatch, usePageSelector, useSettingsOpen } from "@/state/AppStateProvider";
 
 const SWITCH_ROW = "justify-between gap-3 rounded-md border border-border px-3 py-2";
@@ -40,9 +40,9 @@ export function SettingsDialog() {
                 <SelectValue />
               </SelectTrigger>
               <SelectContent>
-                {LANGUAGES.map(({ code, labelKey }) => (
-                  <SelectItem key={code} value={code}>
-                    {t(labelKey)}
+                {LANGUAGES.map((code) => (
+                  <SelectItem key={code} value={code} lang={code}>
+                    {languageName(code)}
                   </SelectItem>
                 ))}
               </SelectContent>

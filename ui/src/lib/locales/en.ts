@@ -7,11 +7,9 @@ export const en = {
   settingsTitle: "Settings",
   settingsDescription: "Customize how Tessary looks and behaves.",
   language: "Language",
-  english: "English",
-  spanish: "Spanish",
-  portugueseBrazil: "Portuguese (Brazil)",
-  japanese: "Japanese",
-  german: "German",
+  // This table's language, named in itself: the language select lists each
+  // language by its own name, so a reader finds it whatever is current.
+  languageName: "English",
   languageNote: "You can change language anytime.",
   privacy: "Privacy",
   showValues: "Show values",
