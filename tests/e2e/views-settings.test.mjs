@@ -54,6 +54,8 @@ describe("settings", () => {
     assert.equal(await dialogTitle(app), "設定");
     await app.find("combobox", "言語");
     await app.findText("値を表示");
+    // The status line set in English is drawn again in Japanese.
+    await waitForStatus(app, ".env を読み込みました");
     await app.find("button", "閉じる");
     assert.equal(await app.getStorage("tessary:language"), "ja");
     assert.equal(await documentLanguage(app), "ja");
@@ -81,7 +83,7 @@ describe("settings", () => {
     await app.restart();
     await app.find("button", "Einstellungen");
     assert.equal(await documentLanguage(app), "de");
-    await waitForStatus(app, "Loaded .env");
+    await waitForStatus(app, ".env geladen");
     await app.findText(root);
   });
 

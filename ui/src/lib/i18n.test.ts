@@ -12,8 +12,8 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 51 keys of the texts with the language's own name, the 6 spoken names, the 3 plural forms of one text, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, and the 60 of the problems found in a file (3 of them plural forms) and their fixes", () => {
-    expect(Object.keys(english)).toHaveLength(174);
+  test("English has the 51 keys of the texts with the language's own name, the 6 spoken names, two texts of 3 plural forms, the 11 texts about unsaved edits, the 15 about project health, the 2 of the raw editor and the 19 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, the 60 of the problems found in a file (3 of them plural forms) and their fixes, and the 4 of the status line", () => {
+    expect(Object.keys(english)).toHaveLength(180);
   });
 
   test.each(LANGUAGES)("%s has the same keys and placeholders as English", (code) => {
@@ -76,12 +76,21 @@ describe("translation tables", () => {
     ["raw", ["Crudo", "Bruto", "Raw", "Roh"]],
     ["diff", ["Diff", "Diff", "差分", "Diff"]],
     [
-      "scanSuccessDescription",
+      "scanSuccessDescription_one",
       [
-        "Se encontraron {{count}} proyecto(s).",
-        "{{count}} projeto(s) encontrado(s).",
+        "Se encontró {{count}} proyecto.",
+        "{{count}} projeto encontrado.",
         "{{count}} 件のプロジェクトが見つかりました。",
-        "{{count}} Projekt(e) gefunden.",
+        "{{count}} Projekt gefunden.",
+      ],
+    ],
+    [
+      "scanSuccessDescription_other",
+      [
+        "Se encontraron {{count}} proyectos.",
+        "{{count}} projetos encontrados.",
+        "{{count}} 件のプロジェクトが見つかりました。",
+        "{{count}} Projekte gefunden.",
       ],
     ],
     [
@@ -115,7 +124,6 @@ describe("translation tables", () => {
 describe("lookup", () => {
   test("fills placeholders without escaping markup", () => {
     expect(translate("duplicateKeys", { keys: "<b>A</b>, B&C" })).toBe("Duplicate keys detected: <b>A</b>, B&C");
-    expect(translate("scanSuccessDescription", { count: 3 })).toBe("Found 3 project(s).");
   });
 
   // Each language picks the form its plural rules name, never another
@@ -130,6 +138,12 @@ describe("lookup", () => {
     ["ja", "scanSkippedToast", 1, "1 件のフォルダーを読み取れなかったため、スキップしました。"],
     ["de", "scanSkippedToast", 1, "1 Ordner konnte nicht gelesen werden und wurde übersprungen."],
     ["de", "scanSkippedToast", 21, "21 Ordner konnten nicht gelesen werden und wurden übersprungen."],
+    ["en", "scanSuccessDescription", 1, "Found 1 project."],
+    ["en", "scanSuccessDescription", 12, "Found 12 projects."],
+    ["en", "scanSuccessDescription", 0, "Found 0 projects."],
+    ["es", "scanSuccessDescription", 1, "Se encontró 1 proyecto."],
+    ["pt-BR", "scanSuccessDescription", 3, "3 projetos encontrados."],
+    ["de", "scanSuccessDescription", 1, "1 Projekt gefunden."],
   ] as const)("%s %s with count %d picks its own plural form", (code, key, count, text) => {
     switchLanguage(code);
     expect(translate(key, { count })).toBe(text);

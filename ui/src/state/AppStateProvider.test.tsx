@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { Profiler, StrictMode } from "react";
 import { afterEach, describe, expect, test } from "vitest";
-import { currentLanguage, i18n } from "@/lib/i18n";
+import { currentLanguage, i18n, translate } from "@/lib/i18n";
 import { LANGUAGE_KEY, LAST_ROOT_KEY } from "@/lib/storage";
 import {
   AppStateProvider,
@@ -10,6 +10,7 @@ import {
   usePageSelector,
   useSettingsOpen,
 } from "@/state/AppStateProvider";
+import { statusLine } from "@/state/status";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
 import { documentOf, group } from "@/test/fixtures";
 import { createRecordingNotify } from "@/test/recordingNotify";
@@ -31,7 +32,7 @@ function Probe() {
   return (
     <div>
       <p data-testid="root">{rootPath ?? "(none)"}</p>
-      <p data-testid="status">{statusMessage ?? ""}</p>
+      <p data-testid="status">{statusMessage ? statusLine(statusMessage, translate) : ""}</p>
       <p data-testid="settings">{String(settingsOpen)}</p>
       <button onClick={() => setSettingsOpen(true)}>open settings</button>
       <button onClick={() => clearSavedFolder()}>forget folder</button>
@@ -73,12 +74,12 @@ describe("start-up restore", () => {
     });
     const toasts = start(bridge);
     expect(screen.getByTestId("root")).toHaveTextContent("/p");
-    expect(screen.getByTestId("status")).toHaveTextContent("Scanning for .env files...");
+    expect(screen.getByTestId("status")).toHaveTextContent("Suche nach .env-Dateien...");
     expect(currentLanguage()).toBe("de");
     await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
-    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Loaded .env"));
+    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent(".env geladen"));
     expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status"]);
-    expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt(e) gefunden." }]);
+    expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt gefunden." }]);
   });
 
   test("a stored folder that is gone ends in the scan failure", async () => {
@@ -101,7 +102,7 @@ describe("start-up restore", () => {
 test("forgetting the folder closes the settings dialog", async () => {
   localStorage.setItem(LAST_ROOT_KEY, "/p");
   start(createFakeBridge({ commands: { scan_env_files: () => ({ rootPath: "/p", groups: [] }) } }));
-  await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Found 0 project group(s)."));
+  await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Found 0 projects."));
   act(() => screen.getByRole("button", { name: "open settings" }).click());
   expect(screen.getByTestId("settings")).toHaveTextContent("true");
   await act(async () => screen.getByRole("button", { name: "forget folder" }).click());
@@ -119,7 +120,7 @@ test("a view that selects one field is drawn again only when that field changes"
     const [, setSettingsOpen] = useSettingsOpen();
     return (
       <>
-        <button onClick={() => dispatch({ type: "patch", patch: { statusMessage: "elsewhere" } })}>status</button>
+        <button onClick={() => dispatch({ type: "patch", patch: { statusMessage: { text: "elsewhere" } } })}>status</button>
         <button onClick={() => dispatch({ type: "patch", patch: { searchKey: "db" } })}>search</button>
         <button onClick={() => setSettingsOpen(true)}>settings</button>
       </>

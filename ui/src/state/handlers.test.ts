@@ -8,6 +8,7 @@ import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
 import type { ScanResult } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
+import { statusLine } from "@/state/status";
 import { createPageStore } from "@/state/store";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridgeOptions } from "@/test/fakeBridge";
 import { documentOf, fileRef, group, hashOf } from "@/test/fixtures";
@@ -37,6 +38,12 @@ function setup(options: FakeBridgeOptions & { state?: Partial<PageState>; noBrid
   });
   return { bridge, store, state: store.getState, toasts, settings, handlers };
 }
+
+/** The state with its status line as drawn in the current language. */
+const drawn = (state: PageState) => ({
+  ...state,
+  statusMessage: state.statusMessage && statusLine(state.statusMessage, translate),
+});
 
 const appGroup = group("/p/app", [".env", ".env.local"]);
 const apiGroup = group("/p/api", [".env"]);
@@ -92,9 +99,9 @@ describe("pickFolder and runScan", () => {
     ]);
     expect(toasts).toStrictEqual([
       { kind: "message", title: "Folder selected", description: "/p" },
-      { kind: "success", title: "Scan complete", description: "Found 2 project(s)." },
+      { kind: "success", title: "Scan complete", description: "Found 2 projects." },
     ]);
-    expect(state()).toMatchObject({
+    expect(drawn(state())).toMatchObject({
       rootPath: "/p", // as picked, not the canonical root of the answer
       scanState: "done",
       selectedGroupId: appGroup.id,
@@ -124,8 +131,8 @@ describe("pickFolder and runScan", () => {
     });
     await handlers.runScan("/p");
     expect(toasts).toStrictEqual([{ kind: "warning", title: "No .env files found" }]);
-    expect(state()).toMatchObject({
-      statusMessage: "Found 0 project group(s).",
+    expect(drawn(state())).toMatchObject({
+      statusMessage: "Found 0 projects.",
       selectedGroupId: null,
       selectedFile: null,
       document: null,
@@ -138,7 +145,7 @@ describe("pickFolder and runScan", () => {
       "one skipped folder, files elsewhere found",
       scanAnswer([appGroup], ["/p/locked"], 1),
       [
-        { kind: "success", title: "Scan complete", description: "Found 1 project(s)." },
+        { kind: "success", title: "Scan complete", description: "Found 1 project." },
         { kind: "warning", title: "1 folder could not be read and was skipped." },
       ],
     ],
@@ -198,7 +205,7 @@ describe("pickFolder and runScan", () => {
     const pending = deferred<ScanResult>();
     const { state, handlers } = setup({ commands: { scan_env_files: () => pending.promise } });
     const scan = handlers.runScan("/p");
-    expect(state()).toMatchObject({ scanState: "scanning", statusMessage: "Scanning for .env files..." });
+    expect(drawn(state())).toMatchObject({ scanState: "scanning", statusMessage: "Scanning for .env files..." });
     pending.resolve(scanAnswer([]));
     await scan;
     expect(state().scanState).toBe("done");
@@ -220,17 +227,17 @@ describe("pickFolder and runScan", () => {
     });
     await handlers.runScan("/p");
     expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
-    expect(state()).toStrictEqual({ ...initialState, ...before, scanState: "error", statusMessage: "Scan failed" });
+    expect(drawn(state())).toStrictEqual({ ...initialState, ...before, scanState: "error", statusMessage: "Scan failed" });
   });
 
   test("a fault inside the page shows its own message", async () => {
     const { state, toasts, handlers } = setup({ noBridge: true });
     await handlers.runScan("/p");
-    expect(state().statusMessage).toBe("Command bridge unavailable");
+    expect(drawn(state()).statusMessage).toBe("Command bridge unavailable");
     expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Command bridge unavailable" }]);
   });
 
-  test("texts are made in the current language", async () => {
+  test("toasts are made in the current language; the status line follows a later change", async () => {
     i18n.changeLanguage("de");
     const { state, toasts, handlers } = setup({
       commands: {
@@ -240,8 +247,10 @@ describe("pickFolder and runScan", () => {
       },
     });
     await handlers.runScan("/p");
-    expect(state().statusMessage).toBe("Scan fehlgeschlagen");
+    expect(drawn(state()).statusMessage).toBe("Scan fehlgeschlagen");
     expect(toasts).toStrictEqual([{ kind: "error", title: "Scan fehlgeschlagen", description: "Scan fehlgeschlagen" }]);
+    i18n.changeLanguage("es");
+    expect(drawn(state()).statusMessage).toBe("Error al escanear");
   });
 });
 
@@ -253,16 +262,16 @@ describe("stopScan", () => {
     });
     const running = handlers.runScan("/p");
     await handlers.stopScan();
-    expect(state()).toMatchObject({ scanState: "idle", statusMessage: "Scan canceled." });
+    expect(drawn(state())).toMatchObject({ scanState: "idle", statusMessage: "Scan canceled." });
     scan.reject({ type: "ScanCanceled" });
     await running;
-    expect(state()).toMatchObject({ scanState: "error", statusMessage: "Scan failed" });
+    expect(drawn(state())).toMatchObject({ scanState: "error", statusMessage: "Scan failed" });
     expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
   });
 
   test("a failed cancel request leaves the scan's state alone", async () => {
     const { state, handlers } = setup({
-      state: { scanState: "scanning", statusMessage: "Scanning for .env files..." },
+      state: { scanState: "scanning", statusMessage: { key: "scanningStatus" } },
       noBridge: true,
     });
     const before = state();
@@ -295,7 +304,7 @@ describe("selectGroup and openEnvFile", () => {
     handlers.answerQuestion("discard");
     await selecting;
     expect(toasts).toEqual([]);
-    expect(state()).toStrictEqual({ ...initialState, ...edited, selectedGroupId: gone.id, statusMessage: "Read failed" });
+    expect(drawn(state())).toStrictEqual({ ...initialState, ...edited, selectedGroupId: gone.id, statusMessage: "Read failed" });
   });
 
   test("the descriptor from the list is kept, not the one in the answer", async () => {
@@ -303,7 +312,7 @@ describe("selectGroup and openEnvFile", () => {
     const { state, handlers } = setup({ commands: { read_env_file: readFromDisk } });
     await handlers.openEnvFile(listed);
     expect(state().selectedFile).toBe(listed);
-    expect(state().statusMessage).toBe("Loaded .env");
+    expect(drawn(state()).statusMessage).toBe("Loaded .env");
   });
 });
 
@@ -348,7 +357,7 @@ describe("saveFile", () => {
       },
     ]);
     expect(state().originalLines).toBe(lines);
-    expect(state().statusMessage).toBe("File saved.");
+    expect(drawn(state()).statusMessage).toBe("File saved.");
     expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description }]);
   });
 
@@ -387,7 +396,7 @@ describe("saveFile", () => {
     write.resolve(null);
     await saving;
     expect(state().originalLines).toBe(otherBase);
-    expect(state().statusMessage).toBe("File saved.");
+    expect(drawn(state()).statusMessage).toBe("File saved.");
     expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description: "Added: 0, Updated: 1, Removed: 1." }]);
   });
 
@@ -403,7 +412,7 @@ describe("saveFile", () => {
     handlers.applyRawText("A=2\n");
     const before = state();
     await handlers.saveFile();
-    expect(state()).toStrictEqual({ ...before, statusMessage: "Save failed" });
+    expect(drawn(state())).toStrictEqual({ ...before, statusMessage: "Save failed" });
     expect(toasts).toStrictEqual([{ kind: "error", title: "Save failed", description: "Save failed" }]);
   });
 
@@ -420,14 +429,14 @@ describe("revertFile", () => {
     const { state, handlers } = setup({ state: { ...openState(), activeTab: "diff" }, commands: { read_env_file: readFromDisk } });
     handlers.applyRawText("A=2\n");
     await handlers.revertFile();
-    expect(state()).toMatchObject({ rawText: "A=1\n# c\nB=2\n", activeTab: "table", statusMessage: "Loaded .env" });
+    expect(drawn(state())).toMatchObject({ rawText: "A=1\n# c\nB=2\n", activeTab: "table", statusMessage: "Loaded .env" });
   });
 
   test("a failed read keeps the edits", async () => {
     const { state, handlers } = setup({ state: openState(), noBridge: true });
     handlers.applyRawText("A=2\n");
     await handlers.revertFile();
-    expect(state()).toMatchObject({ rawText: "A=2\n", statusMessage: "Command bridge unavailable" });
+    expect(drawn(state())).toMatchObject({ rawText: "A=2\n", statusMessage: "Command bridge unavailable" });
   });
 });
 

@@ -9,7 +9,7 @@ import type { CommandClient } from "@/lib/client";
 import { CommandError, isFileChanged } from "@/lib/client";
 import { contentHash } from "@/lib/contentHash";
 import { exampleFileOf } from "@/lib/exampleFile";
-import type { Translate } from "@/lib/i18n";
+import type { Translate, TranslationKey } from "@/lib/i18n";
 import { parseText, reparseText, withLineEnding, type ParsedText } from "@/lib/lineModel";
 import { storeLoaderChoices } from "@/lib/projectLoader";
 import type { LoaderId } from "@/lib/reading/reading";
@@ -18,6 +18,7 @@ import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
 import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
+import type { StatusText } from "@/state/status";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -59,17 +60,24 @@ export interface Handlers {
 /** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
 export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
 
-export const READ_FAILED = "Read failed";
-
 /**
  * The text shown for a failed operation. What the core answered is never
  * shown: a command failure gives the operation's fixed text. Only a fault
  * raised inside the page (say, no bridge) has a message of its own to show.
  */
 export function failureMessage(failure: unknown, fixedText: string): string {
-  if (failure instanceof CommandError) return fixedText;
-  if (failure instanceof Error && failure.message !== "") return failure.message;
-  return fixedText;
+  return pageFault(failure) ?? fixedText;
+}
+
+/** The same choice for the status line: the operation's key, or the page fault's own message. */
+export function failureStatus(failure: unknown, fixedKey: TranslationKey): StatusText {
+  const fault = pageFault(failure);
+  return fault === null ? { key: fixedKey } : { text: fault };
+}
+
+function pageFault(failure: unknown): string | null {
+  if (failure instanceof CommandError) return null;
+  return failure instanceof Error && failure.message !== "" ? failure.message : null;
 }
 
 function countChanges(state: PageState) {
@@ -149,15 +157,14 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       dispatch({ type: "openFileSuccess", file, document });
       return true;
     } catch (failure) {
-      dispatch({ type: "patch", patch: { statusMessage: failureMessage(failure, READ_FAILED) } });
+      dispatch({ type: "patch", patch: { statusMessage: failureStatus(failure, "readFailed") } });
       return false;
     }
   }
 
   function reportSaveFailure(failure: unknown): void {
-    const message = failureMessage(failure, t("fileSaveErrorToast"));
-    dispatch({ type: "patch", patch: { statusMessage: message } });
-    notify.error(t("fileSaveErrorToast"), message);
+    dispatch({ type: "patch", patch: { statusMessage: failureStatus(failure, "fileSaveErrorToast") } });
+    notify.error(t("fileSaveErrorToast"), failureMessage(failure, t("fileSaveErrorToast")));
   }
 
   /** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
@@ -212,7 +219,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       lines: savedLines,
       text: rawText,
       contentHash: writtenHash,
-      statusMessage: t("fileSavedStatus"),
+      statusMessage: { key: "fileSavedStatus" },
     });
     if (counts.added + counts.updated + counts.removed === 0) {
       notify.message(t("noChangesToSaveToast"));
@@ -264,7 +271,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       skippedCount = result.skippedCount;
     } catch (failure) {
       const message = failureMessage(failure, t("scanErrorToast"));
-      dispatch({ type: "scanError", message });
+      dispatch({ type: "scanError", message: failureStatus(failure, "scanErrorToast") });
       notify.error(t("scanErrorToast"), message);
       return;
     }

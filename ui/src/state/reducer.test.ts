@@ -15,7 +15,7 @@ const withDocument: PageState = {
   originalLines: doc.lines,
   rawText: "A=1\n# c\nexport  B = 2",
   activeTab: "diff",
-  statusMessage: "old",
+  statusMessage: { text: "old" },
   gitStatus: { [file.absolutePath]: { path: file.absolutePath, state: "tracked", backupIgnored: true } },
   example: { forPath: file.absolutePath, file: fileRef("/p/app/.env.example"), lines: parseRawText("A=") },
   compareFiles: { "/p/app/.env.local": parseRawText("L=1") },
@@ -32,21 +32,21 @@ describe("appReducer", () => {
 
   test.each<[string, PageState, PageAction, Partial<PageState>]>([
     ["patch sets only the given fields", initialState, { type: "patch", patch: { maskValues: false, searchKey: "db" } }, { maskValues: false, searchKey: "db" }],
-    ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: "Scanning for .env files..." }],
+    ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: { key: "scanningStatus" } }],
     [
       "scanSuccess selects the first group and closes the file, keeping lines and text",
       withDocument,
       { type: "scanSuccess", groups },
-      { groups, selectedGroupId: "id:/p/a", selectedFile: null, document: null, scanState: "done", statusMessage: "Found 2 project group(s).", ...cleared },
+      { groups, selectedGroupId: "id:/p/a", selectedFile: null, document: null, scanState: "done", statusMessage: { key: "scanSuccessDescription", values: { count: 2 } }, ...cleared },
     ],
     [
       "scanSuccess with no groups",
       withDocument,
       { type: "scanSuccess", groups: [] },
-      { groups: [], selectedGroupId: null, selectedFile: null, document: null, scanState: "done", statusMessage: "Found 0 project group(s).", ...cleared },
+      { groups: [], selectedGroupId: null, selectedFile: null, document: null, scanState: "done", statusMessage: { key: "scanSuccessDescription", values: { count: 0 } }, ...cleared },
     ],
-    ["scanError", withDocument, { type: "scanError", message: "Scan failed" }, { scanState: "error", statusMessage: "Scan failed" }],
-    ["scanCanceled", withDocument, { type: "scanCanceled" }, { scanState: "idle", statusMessage: "Scan canceled." }],
+    ["scanError", withDocument, { type: "scanError", message: { key: "scanErrorToast" } }, { scanState: "error", statusMessage: { key: "scanErrorToast" } }],
+    ["scanCanceled", withDocument, { type: "scanCanceled" }, { scanState: "idle", statusMessage: { key: "scanCanceledStatus" } }],
     [
       "openFileSuccess takes the descriptor given, not the document's",
       initialState,
@@ -58,7 +58,7 @@ describe("appReducer", () => {
         rawText: "A=1\n# c\nexport  B = 2",
         savedText: "A=1\n# c\nexport  B = 2",
         activeTab: "table",
-        statusMessage: "Loaded .env.local",
+        statusMessage: { key: "loadedStatus", values: { file: ".env.local" } },
       },
     ],
     [

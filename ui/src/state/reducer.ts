@@ -4,6 +4,7 @@ import { serializeLines } from "@/lib/lineModel";
 import type { FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, EnvFileRef, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
+import type { StatusText } from "@/state/status";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
 export type EditorTab = "table" | "raw" | "diff" | "compare" | "problems";
@@ -56,8 +57,8 @@ export interface PageState {
   maskValues: boolean;
   createBackup: boolean;
   searchKey: string;
-  /** Finished text: not translated again when the language changes. */
-  statusMessage: string | null;
+  /** The status line, drawn in the current language (also after it changes). */
+  statusMessage: StatusText | null;
   /** Git's view of the scanned files, by absolutePath; empty until known. */
   gitStatus: Record<string, GitFileStatus>;
   example: ExampleRead | null;
@@ -102,12 +103,12 @@ export type PageAction =
   | { type: "patch"; patch: Partial<PageState> }
   | { type: "scanStart" }
   | { type: "scanSuccess"; groups: ProjectGroup[] }
-  | { type: "scanError"; message: string }
+  | { type: "scanError"; message: StatusText }
   | { type: "scanCanceled" }
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
   | { type: "updateDocumentLines"; lines: EnvLine[] }
   | { type: "setRawText"; rawText: string; lines?: EnvLine[] }
-  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: string }
+  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: StatusText }
   | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
   | { type: "exampleRead"; example: ExampleRead }
   | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
@@ -119,10 +120,10 @@ export type PageAction =
   | { type: "fixApplied"; fix: LastFix }
   | { type: "fixUndone" };
 
-export const SCANNING_STATUS = "Scanning for .env files...";
-export const SCAN_CANCELED_STATUS = "Scan canceled.";
-export const foundGroupsStatus = (count: number): string => `Found ${count} project group(s).`;
-export const loadedStatus = (fileName: string): string => `Loaded ${fileName}`;
+export const SCANNING_STATUS: StatusText = { key: "scanningStatus" };
+export const SCAN_CANCELED_STATUS: StatusText = { key: "scanCanceledStatus" };
+export const foundGroupsStatus = (count: number): StatusText => ({ key: "scanSuccessDescription", values: { count } });
+export const loadedStatus = (fileName: string): StatusText => ({ key: "loadedStatus", values: { file: fileName } });
 
 /** The next state; `state` itself is never altered. Unknown actions change nothing. */
 export function appReducer(state: PageState, action: PageAction): PageState {

@@ -81,7 +81,7 @@ describe("navigation", () => {
   test("a scan that finds nothing: no group selected, zero count, Save and Revert disabled", async () => {
     const { bridge } = renderPage({ groups: [], root: "/p" });
     expect(await screen.findByText("No group selected")).toBeInTheDocument();
-    expect(screen.getByText("Found 0 project group(s).")).toBeInTheDocument();
+    expect(screen.getByText("Found 0 projects.")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
     expect(screen.getByRole("button", { name: "Revert" })).toBeDisabled();
     expect(screen.getByRole("tab", { name: "Table" })).toBeInTheDocument();

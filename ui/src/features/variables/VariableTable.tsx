@@ -19,6 +19,7 @@ import {
 } from "@/features/variables/VariableRow";
 import { useHandlers, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader, visibleRows } from "@/state/selectors";
+import type { StatusText } from "@/state/status";
 
 // Up to this many rows everything is drawn; beyond it only the rows in view
 // (plus a margin) exist, so typing stays quick in very long files.
@@ -61,12 +62,12 @@ export function VariableTable() {
       const state = readState();
       return { lines: state.document?.lines ?? [], loader: openLoader(state) };
     };
-    const status = (statusMessage: string) => dispatch({ type: "patch", patch: { statusMessage } });
+    const status = (statusMessage: StatusText) => dispatch({ type: "patch", patch: { statusMessage } });
     return {
       rename: (key, text) => {
         const newKey = normalizeKey(text);
         if (newKey === null) {
-          status(t("keyCannotBeEmpty"));
+          status({ key: "keyCannotBeEmpty" });
           return;
         }
         const { lines, loader: reader } = current();
@@ -76,7 +77,7 @@ export function VariableTable() {
         const { lines, loader: reader } = current();
         const written = setValue(lines, key, value, reader);
         if (written) applyLines(written.lines);
-        else status(t("valueNotWritten", { loader: loaderLabel(reader) }));
+        else status({ key: "valueNotWritten", values: { loader: loaderLabel(reader) } });
       },
       remove: (key) => {
         const { lines, loader: reader } = current();
@@ -84,7 +85,7 @@ export function VariableTable() {
       },
       focused: () => setFocusRequest(null),
     };
-  }, [readState, applyLines, dispatch, t]);
+  }, [readState, applyLines, dispatch]);
 
   // A second click must not reset what the user typed into the row the first
   // one added: with NEW_KEY present it only takes the user to that row (when
