@@ -4,7 +4,7 @@ import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef, GitFileStatus } from "@/lib/types";
-import { formatModifiedAt, formatSizeKb } from "@/features/envFiles/format";
+import { formatModifiedAt, formatSize } from "@/features/envFiles/format";
 import { GitBadge } from "@/features/health/GitNotices";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { isDirty, selectedGroup } from "@/state/selectors";
@@ -53,6 +53,7 @@ type FileListProps = {
 };
 
 function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, onOpen }: FileListProps) {
+  const { i18n } = useTranslation();
   if (files.length === 0) return null;
   return (
     <ul className="mt-4 flex flex-col gap-2">
@@ -80,9 +81,9 @@ function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, o
                   <GitBadge file={file} status={gitStatus[file.absolutePath]} />
                   <ProblemMarker count={problemCounts[file.absolutePath] ?? 0} />
                 </span>
-                <span className="shrink-0 text-xs text-muted-foreground">{formatSizeKb(file.size)}</span>
+                <span className="shrink-0 text-xs text-muted-foreground">{formatSize(file.size, i18n.language)}</span>
               </span>
-              <span className="mt-1 text-xs text-muted-foreground">{formatModifiedAt(file.modifiedAt)}</span>
+              <span className="mt-1 text-xs text-muted-foreground">{formatModifiedAt(file.modifiedAt, i18n.language)}</span>
             </ListItemButton>
           </li>
         );

@@ -3,6 +3,8 @@ import { act, fireEvent } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
 import { group, renderPage, screen, within } from "@/test/pageHarness";
 import { fileRef } from "@/test/fixtures";
+import { formatModifiedAt } from "@/features/envFiles/format";
+import { i18n } from "@/lib/i18n";
 
 const FILES = {
   "/p/api/.env": "API_URL=http://x\nTOKEN=secret\n",
@@ -91,13 +93,21 @@ describe("navigation", () => {
     expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files"]);
   });
 
-  test("file items show the size in whole kilobytes and the local time", async () => {
-    const files = [511, 512, 1536].map((size, i) => fileRef(`/p/a/.env${".x".repeat(i)}`, { size }));
+  test("file items show size and time as the language writes them, the status line too, also after a switch", async () => {
+    const modifiedAt = new Date(2024, 2, 5, 14, 7).getTime();
+    const files = [312, 1536, 2_500_000].map((size, i) => fileRef(`/p/a/.env${".x".repeat(i)}`, { size, modifiedAt }));
     renderPage({ groups: [group("a", files)], files: { "/p/a/.env": "A=1" }, root: "/p" });
     await screen.findByDisplayValue("A");
     const list = screen.getByRole("region", { name: "Env files" });
-    expect(within(list).getAllByText(/ KB$/).map((el) => el.textContent)).toEqual(["0 KB", "1 KB", "2 KB"]);
-    expect(within(list).getAllByText(new Date(0).toLocaleString())).toHaveLength(3);
+    const shown = (pattern: RegExp) => within(list).getAllByText(pattern).map((el) => el.textContent!.replace(/\s/g, " "));
+    expect(shown(/B$/)).toEqual(["312 B", "1.5 kB", "2.5 MB"]);
+    expect(shown(/2024/)).toEqual(Array(3).fill("Mar 5, 2024, 2:07 PM"));
+    expect(screen.getByRole("status", { name: "" })).toHaveTextContent("Loaded .env");
+
+    await act(async () => i18n.changeLanguage("de"));
+    expect(shown(/B$/)).toEqual(["312 B", "1,5 kB", "2,5 MB"]);
+    expect(shown(/2024/)).toEqual(Array(3).fill("05.03.2024, 14:07"));
+    expect(screen.getByRole("status", { name: "" })).toHaveTextContent(".env geladen");
   });
 });
 
@@ -118,8 +128,8 @@ test("every control of the main layout is reachable with Tab, in reading order",
     "Settings",
     "api2",
     "web1",
-    ".env0 KB" + new Date(0).toLocaleString(),
-    ".env.local0 KB" + new Date(0).toLocaleString(),
+    ".env100 B" + formatModifiedAt(0, "en"),
+    ".env.local100 B" + formatModifiedAt(0, "en"),
     "Node (dotenv)",
     "Show values",
     "Backup on save",
