@@ -18,7 +18,7 @@ describe("a fresh start", () => {
     assert.equal(await app.driver.getCurrentUrl(), "tessary://localhost/index.html");
     assert.equal(await app.driver.getTitle(), "Tessary");
     await app.find("heading", "Tessary");
-    await app.find("button", "Select folder");
+    await app.find("button", "Choose folder");
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
   });
 
@@ -89,7 +89,7 @@ describe("a fresh start", () => {
   });
 
   it("opens the folder picker and, dismissed with Escape, changes nothing", async () => {
-    await (await app.find("button", "Select folder")).click();
+    await (await app.find("button", "Choose folder")).click();
     const picker = xdotool("search", "--sync", "--onlyvisible", "--name", "^Select folder$").split("\n")[0];
     xdotool("windowfocus", "--sync", picker);
     xdotool("key", "--clearmodifiers", "Escape");
@@ -101,7 +101,7 @@ describe("a fresh start", () => {
         return true; // xdotool fails when no window matches
       }
     });
-    await app.find("button", "Select folder");
+    await app.find("button", "Choose folder");
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
     assert.deepEqual(await app.queryText("Folder selected"), []);
   });
@@ -110,7 +110,7 @@ describe("a fresh start", () => {
     // Env files only, no subfolder the picker could select instead.
     const root = writeTree(tempDir(), { ".env": "PICKED=1\n", ".env.local": "LOCAL=1\n" });
     try {
-      await (await app.find("button", "Select folder")).click();
+      await (await app.find("button", "Choose folder")).click();
       const picker = xdotool("search", "--sync", "--onlyvisible", "--name", "^Select folder$").split("\n")[0];
       xdotool("windowfocus", "--sync", picker);
       xdotool("key", "--clearmodifiers", "ctrl+l");

@@ -138,7 +138,7 @@ describe("editing a restored folder", () => {
     assert.equal(await statusLine(app), "Loaded .env");
   });
 
-  it("a failed save says so and keeps the changes", async () => {
+  it("a failed save says why, with the path, and keeps the changes", async () => {
     await dismissToasts(app);
     const saved = readFileSync(apiEnv(), "utf8");
     // A folder where the file was: no rename can replace it, not even as root.
@@ -147,8 +147,9 @@ describe("editing a restored folder", () => {
     try {
       await retype(await app.find("textbox", "Value of NEW_KEY"), "changed");
       await (await app.find("button", "Save")).click();
-      assert.equal(await toastDescription(app, "Save failed"), "Save failed");
-      await waitForStatus(app, "Save failed");
+      const sentence = `${apiEnv()} is not a regular file.`;
+      assert.equal(await toastDescription(app, "Save failed"), sentence);
+      await waitForStatus(app, sentence);
       assert.deepEqual(await diffEntries(app), [["NEW_KEY", "•••••• -> ••••••", "updated"]]);
     } finally {
       rmSync(apiEnv(), { recursive: true, force: true });

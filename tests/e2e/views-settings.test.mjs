@@ -92,10 +92,10 @@ describe("settings", () => {
     await (await app.find("button", "Einstellungen")).click();
     await (await app.find("button", "Gespeicherten Ordner vergessen")).click();
     await app.waitFor("the dialog to close", async () => (await app.query("dialog", /./)).length === 0);
-    await app.find("button", "Ordner auswählen");
+    await app.find("button", "Ordner wählen");
     assert.equal(await app.getStorage("tessary:lastRoot"), null);
     await app.restart();
-    await app.find("button", "Ordner auswählen");
+    await app.find("button", "Ordner wählen");
     assert.deepEqual(await app.queryText(root), []);
     assert.equal(await app.getStorage("tessary:language"), "de");
   });

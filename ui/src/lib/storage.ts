@@ -13,6 +13,8 @@ export const LAST_ROOT_KEY = "tessary:lastRoot";
 export const LANGUAGE_KEY = "tessary:language";
 /** The loader chosen per project folder: a JSON object from folder path to loader. */
 export const READ_AS_KEY = "tessary:readAs";
+/** Whether a save first keeps a time-stamped backup: "true" or "false". */
+export const BACKUP_KEY = "tessary:createBackup";
 
 function localStorageOrNull(): Storage | null {
   try {

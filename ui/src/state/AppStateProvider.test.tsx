@@ -93,9 +93,10 @@ describe("start-up restore", () => {
         },
       }),
     );
-    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent("Scan failed"));
+    const sentence = "The folder /gone no longer exists. Choose another folder.";
+    await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent(sentence));
     expect(screen.getByTestId("root")).toHaveTextContent("/gone");
-    expect(toasts).toEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
+    expect(toasts).toEqual([{ kind: "error", title: "Scan failed", description: sentence }]);
   });
 });
 

@@ -212,10 +212,11 @@ describe("pickFolder and runScan", () => {
   });
 
   test.each([
-    ["an AppError", { type: "IoError", message: "secret /home/me/path (os error 2)" }],
-    ["a bare string", "invalid args `rootPath` for command `scan_env_files`: secret"],
-    ["ScanCanceled", { type: "ScanCanceled" }],
-  ])("a scan failing with %s shows only the fixed text and keeps the old result", async (_name, failure) => {
+    ["a folder that is gone", { type: "IoError", message: "No such file or directory (os error 2)" }, "The folder /p no longer exists. Choose another folder."],
+    ["a root that is not a folder", { type: "InvalidRootPath" }, "The folder /p no longer exists. Choose another folder."],
+    ["a bare string", "invalid args `rootPath` for command `scan_env_files`: secret", "/p: scan_env_files failed"],
+    ["ScanCanceled", { type: "ScanCanceled" }, "Scan canceled."],
+  ])("a scan failing with %s says why under the title, and keeps the old result", async (_name, failure, sentence) => {
     const before = openState();
     const { state, toasts, handlers } = setup({
       state: before,
@@ -226,15 +227,15 @@ describe("pickFolder and runScan", () => {
       },
     });
     await handlers.runScan("/p");
-    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
-    expect(drawn(state())).toStrictEqual({ ...initialState, ...before, scanState: "error", statusMessage: "Scan failed" });
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: sentence }]);
+    expect(drawn(state())).toStrictEqual({ ...initialState, ...before, scanState: "error", statusMessage: sentence });
   });
 
   test("a fault inside the page shows its own message", async () => {
     const { state, toasts, handlers } = setup({ noBridge: true });
     await handlers.runScan("/p");
-    expect(drawn(state()).statusMessage).toBe("Command bridge unavailable");
-    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Command bridge unavailable" }]);
+    expect(drawn(state()).statusMessage).toBe("/p: Command bridge unavailable");
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "/p: Command bridge unavailable" }]);
   });
 
   test("toasts are made in the current language; the status line follows a later change", async () => {
@@ -247,10 +248,12 @@ describe("pickFolder and runScan", () => {
       },
     });
     await handlers.runScan("/p");
-    expect(drawn(state()).statusMessage).toBe("Scan fehlgeschlagen");
-    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan fehlgeschlagen", description: "Scan fehlgeschlagen" }]);
+    expect(drawn(state()).statusMessage).toBe("Der Ordner /p existiert nicht mehr. Wähle einen anderen Ordner.");
+    expect(toasts).toStrictEqual([
+      { kind: "error", title: "Scan fehlgeschlagen", description: "Der Ordner /p existiert nicht mehr. Wähle einen anderen Ordner." },
+    ]);
     i18n.changeLanguage("es");
-    expect(drawn(state()).statusMessage).toBe("Error al escanear");
+    expect(drawn(state()).statusMessage).toBe("La carpeta /p ya no existe. Elige otra carpeta.");
   });
 });
 
@@ -265,8 +268,8 @@ describe("stopScan", () => {
     expect(drawn(state())).toMatchObject({ scanState: "idle", statusMessage: "Scan canceled." });
     scan.reject({ type: "ScanCanceled" });
     await running;
-    expect(drawn(state())).toMatchObject({ scanState: "error", statusMessage: "Scan failed" });
-    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan failed" }]);
+    expect(drawn(state())).toMatchObject({ scanState: "error", statusMessage: "Scan canceled." });
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Scan failed", description: "Scan canceled." }]);
   });
 
   test("a failed cancel request leaves the scan's state alone", async () => {
@@ -304,7 +307,12 @@ describe("selectGroup and openEnvFile", () => {
     handlers.answerQuestion("discard");
     await selecting;
     expect(toasts).toEqual([]);
-    expect(drawn(state())).toStrictEqual({ ...initialState, ...edited, selectedGroupId: gone.id, statusMessage: "Read failed" });
+    expect(drawn(state())).toStrictEqual({
+      ...initialState,
+      ...edited,
+      selectedGroupId: gone.id,
+      statusMessage: `${gone.envFiles[0]!.absolutePath} no longer exists.`,
+    });
   });
 
   test("the descriptor from the list is kept, not the one in the answer", async () => {
@@ -400,7 +408,7 @@ describe("saveFile", () => {
     expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description: "Added: 0, Updated: 1, Removed: 1." }]);
   });
 
-  test("a failed write keeps everything and shows only the fixed text", async () => {
+  test("a failed write keeps everything and says why, with the path", async () => {
     const { state, toasts, handlers } = setup({
       state: openState(),
       commands: {
@@ -412,8 +420,9 @@ describe("saveFile", () => {
     handlers.applyRawText("A=2\n");
     const before = state();
     await handlers.saveFile();
-    expect(drawn(state())).toStrictEqual({ ...before, statusMessage: "Save failed" });
-    expect(toasts).toStrictEqual([{ kind: "error", title: "Save failed", description: "Save failed" }]);
+    const sentence = `There is no space left to save ${before.selectedFile!.absolutePath}. Free some space, then save again.`;
+    expect(drawn(state())).toStrictEqual({ ...before, statusMessage: sentence });
+    expect(toasts).toStrictEqual([{ kind: "error", title: "Save failed", description: sentence }]);
   });
 
   test("nothing is sent while no file is open", async () => {
@@ -436,7 +445,10 @@ describe("revertFile", () => {
     const { state, handlers } = setup({ state: openState(), noBridge: true });
     handlers.applyRawText("A=2\n");
     await handlers.revertFile();
-    expect(drawn(state())).toMatchObject({ rawText: "A=2\n", statusMessage: "Command bridge unavailable" });
+    expect(drawn(state())).toMatchObject({
+      rawText: "A=2\n",
+      statusMessage: `${state().selectedFile!.absolutePath}: Command bridge unavailable`,
+    });
   });
 });
 

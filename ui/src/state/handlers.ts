@@ -6,19 +6,19 @@
 
 import type { CloseQuestionTexts } from "@/lib/bridge";
 import type { CommandClient } from "@/lib/client";
-import { CommandError, isFileChanged } from "@/lib/client";
+import { isFileChanged } from "@/lib/client";
 import { contentHash } from "@/lib/contentHash";
 import { exampleFileOf } from "@/lib/exampleFile";
-import type { Translate, TranslationKey } from "@/lib/i18n";
+import type { Translate } from "@/lib/i18n";
 import { parseText, reparseText, withLineEnding, type ParsedText } from "@/lib/lineModel";
 import { storeLoaderChoices } from "@/lib/projectLoader";
 import type { LoaderId } from "@/lib/reading/reading";
+import { failureText } from "@/lib/failures";
 import type { Notify } from "@/lib/notify";
-import { LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import { BACKUP_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
 import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
-import type { StatusText } from "@/state/status";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -55,30 +55,14 @@ export interface Handlers {
   offerCloseQuestion(texts: CloseQuestionTexts): void;
   /** Reads a project folder's files as `loader` does from now on, and remembers the choice. */
   chooseLoader(folder: string, loader: LoaderId): void;
+  /** Scans the remembered folder again, keeping the open file and its edits. */
+  rescan(): Promise<void>;
+  /** Whether saves keep a backup; remembered for the next start. */
+  chooseBackup(on: boolean): void;
 }
 
 /** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
 export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
-
-/**
- * The text shown for a failed operation. What the core answered is never
- * shown: a command failure gives the operation's fixed text. Only a fault
- * raised inside the page (say, no bridge) has a message of its own to show.
- */
-export function failureMessage(failure: unknown, fixedText: string): string {
-  return pageFault(failure) ?? fixedText;
-}
-
-/** The same choice for the status line: the operation's key, or the page fault's own message. */
-export function failureStatus(failure: unknown, fixedKey: TranslationKey): StatusText {
-  const fault = pageFault(failure);
-  return fault === null ? { key: fixedKey } : { text: fault };
-}
-
-function pageFault(failure: unknown): string | null {
-  if (failure instanceof CommandError) return null;
-  return failure instanceof Error && failure.message !== "" ? failure.message : null;
-}
 
 function countChanges(state: PageState) {
   const counts = { added: 0, updated: 0, removed: 0 };
@@ -157,14 +141,16 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       dispatch({ type: "openFileSuccess", file, document });
       return true;
     } catch (failure) {
-      dispatch({ type: "patch", patch: { statusMessage: failureStatus(failure, "readFailed") } });
+      dispatch({ type: "patch", patch: { statusMessage: failureText(failure, "read", file.absolutePath) } });
       return false;
     }
   }
 
-  function reportSaveFailure(failure: unknown): void {
-    dispatch({ type: "patch", patch: { statusMessage: failureStatus(failure, "fileSaveErrorToast") } });
-    notify.error(t("fileSaveErrorToast"), failureMessage(failure, t("fileSaveErrorToast")));
+  // The title says that the save failed; the text says why, with the path.
+  function reportSaveFailure(failure: unknown, path: string): void {
+    const said = failureText(failure, "write", path);
+    dispatch({ type: "patch", patch: { statusMessage: said } });
+    notify.error(t("fileSaveErrorToast"), t(said.key, said.values));
   }
 
   /** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
@@ -182,7 +168,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       content = withLineEnding(rawText, document.lineEnding);
       writtenHash = await contentHash(content);
     } catch (failure) {
-      reportSaveFailure(failure);
+      reportSaveFailure(failure, path);
       return false;
     }
     for (;;) {
@@ -191,7 +177,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
         break;
       } catch (failure) {
         if (!isFileChanged(failure)) {
-          reportSaveFailure(failure);
+          reportSaveFailure(failure, path);
           return false;
         }
       }
@@ -209,7 +195,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
         if (typeof current?.contentHash !== "string") throw new Error("Malformed file answer");
         expectedHash = current.contentHash;
       } catch (failure) {
-        reportSaveFailure(failure);
+        reportSaveFailure(failure, path);
         return false;
       }
     }
@@ -220,6 +206,10 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       text: rawText,
       contentHash: writtenHash,
       statusMessage: { key: "fileSavedStatus" },
+      // What the file list shows of the file now: the bytes written, and
+      // when (the write's own time, to the millisecond).
+      size: new TextEncoder().encode(content).length,
+      modifiedAt: Date.now(),
     });
     if (counts.added + counts.updated + counts.removed === 0) {
       notify.message(t("noChangesToSaveToast"));
@@ -261,6 +251,34 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   async function runScan(rootPath: string): Promise<void> {
+    const groups = await scanGroups(rootPath, "scanSuccess");
+    if (!groups) return;
+    // The first file is asked for before git, in this same turn: its answer
+    // is what the user waits for, and the core answers git on a worker that
+    // would otherwise hold up the read (measured: ~140 ms at start-up).
+    const first = groups[0];
+    const shown = first ? showGroup(first) : undefined;
+    void readGitStatus(groups);
+    await shown;
+  }
+
+  /**
+   * Scans the folder again: new projects and files appear, and the open file
+   * stays open with its edits (a file that vanished too, until it is left).
+   */
+  async function rescan(): Promise<void> {
+    const { rootPath, scanState } = getState();
+    if (rootPath === null || scanState === "scanning") return;
+    const groups = await scanGroups(rootPath, "rescanSuccess");
+    if (!groups) return;
+    void readGitStatus(groups);
+    const state = getState();
+    const group = selectedGroup(state);
+    if (!state.document && group) await showGroup(group);
+  }
+
+  /** The projects found under `rootPath`, told to the store as `done`; null (and said) when the scan failed. */
+  async function scanGroups(rootPath: string, done: "scanSuccess" | "rescanSuccess"): Promise<ProjectGroup[] | null> {
     dispatch({ type: "scanStart" });
     let groups: ProjectGroup[];
     let skippedCount: number;
@@ -270,24 +288,18 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       groups = result.groups;
       skippedCount = result.skippedCount;
     } catch (failure) {
-      const message = failureMessage(failure, t("scanErrorToast"));
-      dispatch({ type: "scanError", message: failureStatus(failure, "scanErrorToast") });
-      notify.error(t("scanErrorToast"), message);
-      return;
+      const said = failureText(failure, "scan", rootPath);
+      dispatch({ type: "scanError", message: said });
+      notify.error(t("scanErrorToast"), t(said.key, said.values));
+      return null;
     }
-    dispatch({ type: "scanSuccess", groups });
+    dispatch({ type: done, groups });
     if (groups.length === 0) notify.warning(t("scanEmptyToast"));
     else notify.success(t("scanSuccessToast"), t("scanSuccessDescription", { count: groups.length }));
     // The scan passed over folders it could not read: what it shows may be
     // missing projects from there.
     if (skippedCount > 0) notify.warning(t("scanSkippedToast", { count: skippedCount }));
-    // The first file is asked for before git, in this same turn: its answer
-    // is what the user waits for, and the core answers git on a worker that
-    // would otherwise hold up the read (measured: ~140 ms at start-up).
-    const first = groups[0];
-    const shown = first ? showGroup(first) : undefined;
-    void readGitStatus(groups);
-    await shown;
+    return groups;
   }
 
   /**
@@ -414,6 +426,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   return {
     pickFolder,
     runScan,
+    rescan,
     stopScan,
     selectGroup,
     openEnvFile,
@@ -429,7 +442,13 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     loadCompareFiles,
     offerCloseQuestion,
     chooseLoader,
+    chooseBackup,
   };
+
+  function chooseBackup(on: boolean): void {
+    dispatch({ type: "backupChosen", on });
+    storage.setItem(BACKUP_KEY, String(on));
+  }
 
   function chooseLoader(folder: string, loader: LoaderId): void {
     dispatch({ type: "loaderChosen", folder, loader });

@@ -108,7 +108,16 @@ export type PageAction =
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
   | { type: "updateDocumentLines"; lines: EnvLine[] }
   | { type: "setRawText"; rawText: string; lines?: EnvLine[] }
-  | { type: "saveSuccess"; path: string; lines: EnvLine[]; text: string; contentHash: string; statusMessage: StatusText }
+  | {
+      type: "saveSuccess";
+      path: string;
+      lines: EnvLine[];
+      text: string;
+      contentHash: string;
+      statusMessage: StatusText;
+      size?: number;
+      modifiedAt?: number;
+    }
   | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
   | { type: "exampleRead"; example: ExampleRead }
   | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
@@ -117,6 +126,8 @@ export type PageAction =
   | { type: "problemsCounted"; path: string; count: number }
   | { type: "lineShown"; line: number }
   | { type: "lineToShowServed" }
+  | { type: "backupChosen"; on: boolean }
+  | { type: "rescanSuccess"; groups: ProjectGroup[] }
   | { type: "fixApplied"; fix: LastFix }
   | { type: "fixUndone" };
 
@@ -161,23 +172,38 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         savedText: text,
         changedOnDisk: null,
         activeTab: "table",
+        // A filter typed for one file would hide the rows of the next one.
+        searchKey: state.selectedFile?.absolutePath === action.file.absolutePath ? state.searchKey : "",
         statusMessage: loadedStatus(action.file.fileName),
       };
     }
-    case "saveSuccess":
+    case "saveSuccess": {
+      // The file list shows the saved file's new size and time.
+      const stamped = (file: EnvFileRef): EnvFileRef =>
+        file.absolutePath === action.path && action.size !== undefined && action.modifiedAt !== undefined
+          ? { ...file, size: action.size, modifiedAt: action.modifiedAt }
+          : file;
+      const groups = state.groups.map((group) =>
+        group.envFiles.some((file) => file.absolutePath === action.path)
+          ? { ...group, envFiles: group.envFiles.map(stamped) }
+          : group,
+      );
       // When another file was opened while the write ran, that file keeps
       // the base, text and digest it was read with.
       if (!state.document || state.selectedFile?.absolutePath !== action.path) {
-        return { ...state, statusMessage: action.statusMessage };
+        return { ...state, groups, statusMessage: action.statusMessage };
       }
       return {
         ...state,
+        groups,
+        selectedFile: state.selectedFile ? stamped(state.selectedFile) : null,
         originalLines: action.lines,
         savedText: action.text,
         document: { ...state.document, contentHash: action.contentHash },
         changedOnDisk: state.changedOnDisk === action.path ? null : state.changedOnDisk,
         statusMessage: action.statusMessage,
       };
+    }
     case "updateDocumentLines":
       if (!state.document) return state;
       return {
@@ -205,6 +231,25 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, problemCounts: { ...state.problemCounts, [action.path]: action.count } };
     case "lineShown":
       return { ...state, activeTab: "raw", lineToShow: { line: action.line } };
+    case "rescanSuccess": {
+      // The open file stays open, found again by its path (its size and time
+      // as the scan saw them); a file that is gone stays open with its edits.
+      const path = state.selectedFile?.absolutePath;
+      const holding = action.groups.find((group) => group.envFiles.some((file) => file.absolutePath === path));
+      const group = holding ?? action.groups.find((candidate) => candidate.id === state.selectedGroupId) ?? action.groups[0];
+      const found = holding?.envFiles.find((file) => file.absolutePath === path) ?? null;
+      const keep = state.document !== null;
+      return {
+        ...state,
+        groups: action.groups,
+        selectedGroupId: group?.id ?? null,
+        selectedFile: found ?? (keep ? state.selectedFile : null),
+        scanState: "done",
+        statusMessage: foundGroupsStatus(action.groups.length),
+      };
+    }
+    case "backupChosen":
+      return state.createBackup === action.on ? state : { ...state, createBackup: action.on };
     case "lineToShowServed":
       return state.lineToShow === null ? state : { ...state, lineToShow: null };
     case "fixApplied":

@@ -9,7 +9,7 @@ import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/
 import { hostNotices, type NoticeSource } from "@/lib/notices";
 import { notify as toastNotify, type Notify } from "@/lib/notify";
 import { storedLoaderChoices } from "@/lib/projectLoader";
-import { browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import { BACKUP_KEY, browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { createListeners, createPageStore, type PageStore } from "@/state/store";
@@ -82,6 +82,8 @@ export function restoreSession({ storage, store, handlers }: PageSession): Promi
   const language = storedLanguage(storage);
   if (language) applyLanguage(language);
   store.dispatch({ type: "loaderChoicesRestored", choices: storedLoaderChoices(storage) });
+  const backup = storage.getItem(BACKUP_KEY);
+  if (backup === "true" || backup === "false") store.dispatch({ type: "backupChosen", on: backup === "true" });
   const root = storage.getItem(LAST_ROOT_KEY);
   if (root === null || root === "") return Promise.resolve();
   store.dispatch({ type: "patch", patch: { rootPath: root } });

@@ -98,14 +98,13 @@ export function renderPage(options: PageOptions = {}): Page {
         if (text === undefined) throw { type: "PathNotAllowed" };
         return documentOf(fileRef(String(path)), text);
       },
-      // As the core: with an expected digest, a file that is gone or holds
-      // other bytes is left alone and the write fails with FileChanged.
+      // As the core: a file that is gone fails with ENOENT's IoError; with an
+      // expected digest, one that holds other bytes is left alone and the
+      // write fails with FileChanged.
       write_env_file: ({ path, content, expectedHash }) => {
         const current = files.get(String(path));
-        if (expectedHash !== undefined && (current === undefined || hashOf(current) !== expectedHash)) {
-          throw { type: "FileChanged" };
-        }
         if (current === undefined) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+        if (expectedHash !== undefined && hashOf(current) !== expectedHash) throw { type: "FileChanged" };
         files.set(String(path), String(content));
         return null;
       },

@@ -134,17 +134,16 @@ describe("save and revert", () => {
     expect(page.writes()[1]!.expectedHash).toBe(hashOf("# db\nDB_HOST=h\nDB_PASS=hunter2\n"));
   });
 
-  test("a failed save keeps the changes and says Save failed", async () => {
+  test("a failed save keeps the changes and says why, with the path", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     page.bridge.on("write_env_file", () => {
       throw { type: "IoError", message: "No space left on device (os error 28)" };
     });
     fireEvent.change(screen.getByLabelText("Value of OLD"), { target: { value: "2" } });
     await page.user.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() =>
-      expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" }),
-    );
-    expect(screen.getByRole("status")).toHaveTextContent("Save failed");
+    const sentence = `There is no space left to save ${PATH}. Free some space, then save again.`;
+    await waitFor(() => expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: sentence }));
+    expect(screen.getByRole("status")).toHaveTextContent(sentence);
     await openTab(page, "Diff");
     expect(diffEntries()).toHaveLength(1);
   });

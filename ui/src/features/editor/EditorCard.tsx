@@ -31,7 +31,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
   const noFile = usePageSelector((state) => state.selectedFile === null);
   const dispatch = usePageDispatch();
   const asking = usePageSelector((state) => state.question !== null);
-  const { saveFile, revertFile, loadCompareFiles } = useHandlers();
+  const { saveFile, revertFile, loadCompareFiles, chooseBackup } = useHandlers();
   // While a question is on screen the answer decides whether to save.
   useSaveShortcut(!noFile && !asking, saveFile);
   usePrefetchRawEditor();
@@ -58,7 +58,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <LabelledSwitch
             label={t("backup")}
             checked={createBackup}
-            onCheckedChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+            onCheckedChange={(on) => chooseBackup(on)}
             className="pr-2"
           />
           <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>

@@ -144,7 +144,13 @@ describe.each(gestures)("$name while there are unsaved edits", ({ run, wentOn })
     });
     await run(page);
     await answer(page, "Discard unsaved changes?", "Save");
-    await waitFor(() => expect(page.toasts.at(-1)).toEqual({ kind: "error", title: "Save failed", description: "Save failed" }));
+    await waitFor(() =>
+      expect(page.toasts.at(-1)).toEqual({
+        kind: "error",
+        title: "Save failed",
+        description: `There is no space left to save ${ENV}. Free some space, then save again.`,
+      }),
+    );
     expect(screen.getByLabelText("Value of DB_HOST")).toHaveValue("db.internal");
     expect(reads()).toBe(readsBefore);
     expect(page.files.get(ENV)).toBe(TEXT);

@@ -30,10 +30,10 @@ describe("comparison with the example file", () => {
     fireEvent.click(screen.getByRole("button", { name: "Remove EXTRA" }));
     expect(within(section).getByText("Not in .env.example (1): OLD")).toBeVisible();
     // A renamed key counts under its new name at once.
-    fireEvent.change(keyFields()[2]!, { target: { value: "port" } });
+    fireEvent.change(keyFields()[2]!, { target: { value: "PORT" } });
     expect(within(section).getByText("Missing (1): SECRET")).toBeVisible();
     expect(within(section).queryByText(/^Not in/)).toBeNull();
-    fireEvent.change(keyFields()[2]!, { target: { value: "secret" } });
+    fireEvent.change(keyFields()[2]!, { target: { value: "SECRET" } });
     expect(within(section).getByText("Missing (1): PORT")).toBeVisible();
   });
 

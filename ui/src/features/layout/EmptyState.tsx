@@ -16,7 +16,7 @@ export function EmptyState() {
         </div>
         <p className="mt-3 text-base text-muted-foreground">{t("emptyStateDescription")}</p>
         <div className="mt-6">
-          <FolderButton />
+          <FolderButton labelled />
         </div>
       </main>
     </div>

@@ -1,3 +1,5 @@
+import { useEffect } from "react";
+import { RefreshCw } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { AppIcon } from "@/components/AppIcon";
 import { Button } from "@/components/ui/button";
@@ -9,7 +11,17 @@ export function Header() {
   const { t } = useTranslation();
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const rootPath = usePageSelector((state) => state.rootPath);
-  const { stopScan } = useHandlers();
+  const { stopScan, rescan } = useHandlers();
+  // F5 scans again, as in a file manager; the web view's own reload never runs.
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== "F5" || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
+      event.preventDefault();
+      if (!event.repeat) void rescan();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [rescan]);
   return (
     <header className="flex h-[84px] shrink-0 items-center justify-between gap-6 border-b border-border px-6 py-4">
       <div className="flex min-w-0 items-center gap-3">
@@ -25,7 +37,13 @@ export function Header() {
             {t("cancelScan")}
           </Button>
         ) : (
-          <FolderButton />
+          <>
+            <Button variant="outline" disabled={rootPath === null} onClick={() => void rescan()}>
+              <RefreshCw aria-hidden="true" />
+              {t("rescan")}
+            </Button>
+            <FolderButton />
+          </>
         )}
         <SettingsButton />
         <div

@@ -17,7 +17,7 @@ describe("empty state", () => {
     const { bridge } = renderPage();
     expect(screen.getByRole("heading", { level: 1, name: "Tessary" })).toBeInTheDocument();
     expect(screen.getByText("Choose a folder to find and edit your .env files.")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Select folder" })).toHaveAttribute("title", "Select folder");
+    expect(screen.getByRole("button", { name: "Choose folder" })).toBeVisible();
     expect(screen.getByRole("button", { name: "Settings" })).toBeInTheDocument();
     expect(screen.getByRole("img", { name: "tessary icon" })).toHaveAttribute("width", "44");
     expect(bridge.calls).toEqual([]);
@@ -25,7 +25,7 @@ describe("empty state", () => {
 
   test("picking a folder shows the projects, selects the first and opens its first file", async () => {
     const { user, toasts } = renderPage({ files: FILES, pickFolder: "/home/me/p" });
-    await user.click(screen.getByRole("button", { name: "Select folder" }));
+    await user.click(screen.getByRole("button", { name: "Choose folder" }));
 
     expect(await screen.findByDisplayValue("API_URL")).toBeInTheDocument();
     expect(screen.getByText("/home/me/p")).toBeInTheDocument();
@@ -77,7 +77,7 @@ describe("navigation", () => {
     expect(screen.getByText("Scan canceled.")).toBeInTheDocument();
     // The stopped scan's own failure arrives last and is applied too.
     await act(async () => scan.reject({ type: "ScanCanceled" }));
-    expect(screen.getByRole("status")).toHaveTextContent("Scan failed");
+    expect(screen.getByRole("status")).toHaveTextContent("Scan canceled.");
   });
 
   test("a scan that finds nothing: no group selected, zero count, Save and Revert disabled", async () => {
@@ -124,6 +124,7 @@ test("every control of the main layout is reachable with Tab, in reading order",
     reached.push(el.getAttribute("aria-label") ?? label ?? (role === "tabpanel" ? "(panel)" : el.textContent ?? ""));
   }
   expect(reached).toEqual([
+    "Rescan",
     "Select folder",
     "Settings",
     "api2",

@@ -16,7 +16,7 @@ export function SettingsDialog() {
   const maskValues = usePageSelector((state) => state.maskValues);
   const createBackup = usePageSelector((state) => state.createBackup);
   const dispatch = usePageDispatch();
-  const { clearSavedFolder } = useHandlers();
+  const { clearSavedFolder, chooseBackup } = useHandlers();
   const languageLabelId = useId();
   // useTranslation draws the dialog again on every language change.
   const language = currentLanguage();
@@ -59,7 +59,7 @@ export function SettingsDialog() {
             <LabelledSwitch
               label={t("backup")}
               checked={createBackup}
-              onCheckedChange={(on) => dispatch({ type: "patch", patch: { createBackup: on } })}
+              onCheckedChange={(on) => chooseBackup(on)}
               className={SWITCH_ROW}
             />
           </Section>

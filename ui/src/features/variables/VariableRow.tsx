@@ -1,4 +1,4 @@
-import { memo, useLayoutEffect, useMemo, useRef, type CSSProperties, type KeyboardEvent, type Ref } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type Ref } from "react";
 import { Trash2, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
@@ -10,7 +10,8 @@ import { othersReadDifferently } from "@/lib/reading/write";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
 
 export type RowActions = {
-  rename: (key: string, text: string) => void;
+  /** Renames the row's key to what was typed: "refused" leaves it as it was (not a key every loader reads). */
+  rename: (key: string, text: string) => "renamed" | "refused" | "empty";
   setValue: (key: string, value: string) => void;
   remove: (key: string) => void;
   /** The row took the focus it was asked for; the request can go. */
@@ -76,6 +77,7 @@ export const VariableRow = memo(function VariableRow({
 }: VariableRowProps) {
   const { t } = useTranslation();
   const keyInput = useRef<HTMLInputElement>(null);
+  const [keyRefused, setKeyRefused] = useState(false);
   const caretAfterRename = useRef<number | null>(null);
 
   // A rename rewrites the field's text (upper case, "_" for spaces); keep the
@@ -87,7 +89,7 @@ export const VariableRow = memo(function VariableRow({
     if (input && caret !== null && input.ownerDocument.activeElement === input) {
       input.setSelectionRange(caret, caret);
     }
-  }, [name]);
+  }, [name, keyRefused]);
 
   // Asked once: the request is dropped as soon as it is served, so a row that
   // a long list draws anew while scrolling does not take the focus again.
@@ -114,9 +116,14 @@ export const VariableRow = memo(function VariableRow({
           autoComplete="off"
           onChange={(event) => {
             const { value: typed, selectionStart } = event.target;
-            caretAfterRename.current = caretAfterNormalize(typed, selectionStart ?? typed.length);
-            actions.rename(name, typed);
+            const caret = selectionStart ?? typed.length;
+            caretAfterRename.current = caretAfterNormalize(typed, caret);
+            const outcome = actions.rename(name, typed);
+            setKeyRefused(outcome === "refused");
+            // The key stays as it was: the caret goes back to where the refused text went in.
+            if (outcome === "refused") caretAfterRename.current = Math.max(0, caret - (typed.length - name.length));
           }}
+          onBlur={() => setKeyRefused(false)}
         />
         <ValueField
           label={t("valueLabel", { key: name })}
@@ -135,6 +142,11 @@ export const VariableRow = memo(function VariableRow({
           <Trash2 aria-hidden="true" />
         </Button>
       </div>
+      {keyRefused && (
+        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-destructive">
+          <p role="alert">{t("keyRefused")}</p>
+        </div>
+      )}
       {(tooLong || differs || problem !== null) && (
         <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-warning">
           <p className="col-start-2 flex items-start gap-1">

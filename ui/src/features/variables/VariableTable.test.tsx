@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { fireEvent } from "@testing-library/react";
+import { fireEvent, waitFor } from "@testing-library/react";
 import { keyFields, renderPage, renderWithFile, screen, valueFields, within } from "@/test/pageHarness";
 import { rawEditorText } from "@/test/rawEditor";
 
@@ -34,17 +34,39 @@ describe("rows", () => {
 });
 
 describe("edits", () => {
-  test("typing in a key field upper-cases it and turns spaces into underscores, on every line of the key", async () => {
+  test("a key typed keeps the case typed, on every line of the key; only a new row's key is upper-cased", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     const api = keyFields()[2]!;
     await user.tripleClick(api);
-    await user.keyboard("api url");
-    expect(api).toHaveValue("API_URL");
-    await user.type(keyFields()[0]!, " 2");
-    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST_2", "mongodb_url", "API_URL"]);
+    await user.keyboard("Api_Url");
+    expect(api).toHaveValue("Api_Url");
+    await user.type(keyFields()[0]!, "_2");
+    expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST_2", "mongodb_url", "Api_Url"]);
     await expect(rawTextAfterTab(user)).resolves.toBe(
-      "# settings\nDB_HOST_2=localhost\nmongodb_url=mongo://x\nexport API_URL = x\nDB_HOST_2=remote\n# tail\n",
+      "# settings\nDB_HOST_2=localhost\nmongodb_url=mongo://x\nexport Api_Url = x\nDB_HOST_2=remote\n# tail\n",
     );
+    await user.click(screen.getByRole("tab", { name: "Table" }));
+    await user.click(screen.getByRole("button", { name: "Add variable" }));
+    const added = await screen.findByDisplayValue("NEW_KEY");
+    expect(document.activeElement).toBe(added);
+    await user.tripleClick(added);
+    await user.keyboard("db port");
+    expect(keyFields().at(-1)).toHaveValue("DB_PORT");
+  });
+
+  test.each([
+    ["a blank", "A B"],
+    ["a dash", "A-B"],
+    ["a leading digit", "1A"],
+    ["a dot", "A.B"],
+  ])("a key with %s is refused with the reason, and stays as it was", async (_what, typed) => {
+    await renderWithFile({ "/p/a/.env": "A=1\n" }, "A");
+    const key = keyFields()[0]!;
+    fireEvent.change(key, { target: { value: typed } });
+    expect(key).toHaveValue("A");
+    expect(screen.getByRole("alert")).toHaveTextContent('A key may hold letters, digits and "_" and may not start with a digit.');
+    fireEvent.change(key, { target: { value: "AB" } });
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   test("a key cannot be erased: the field keeps its last character and the status says why", async () => {
@@ -63,7 +85,7 @@ describe("edits", () => {
     await user.click(key);
     key.setSelectionRange(2, 2);
     await user.keyboard("_x");
-    expect(key).toHaveValue("DB_XHOST");
+    expect(key).toHaveValue("DB_xHOST");
     expect(key.selectionStart).toBe(4);
   });
 
@@ -94,7 +116,7 @@ describe("edits", () => {
     );
   });
 
-  test("a second Add variable takes the user to NEW_KEY also in a long list, and not past the filter", async () => {
+  test("Add variable takes the user to NEW_KEY also in a long list, and past a filter that hides it", async () => {
     // jsdom lays nothing out and cannot scroll: a viewport-sized client
     // height, a tall content, and a scrollTo that scrolls as a browser does
     // (the scroll event comes after the call).
@@ -114,10 +136,13 @@ describe("edits", () => {
     expect(document.activeElement).toBe(key);
     expect(screen.getByLabelText("Value of NEW_KEY")).toHaveValue("mine");
 
-    // Filtered out, the row cannot take the focus; the click still adds nothing.
+    // Filtered out, the row is brought back: the filter goes, the focus goes to it, nothing is added.
+    key.blur();
     await user.type(screen.getByRole("searchbox", { name: "Search by key" }), "KEY_99");
-    await user.click(screen.getByRole("button", { name: "Add variable" }));
     expect(keyFields().map((field) => field.value)).not.toContain("NEW_KEY");
+    await user.click(screen.getByRole("button", { name: "Add variable" }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByDisplayValue("NEW_KEY")));
+    expect(screen.getByRole("searchbox", { name: "Search by key" })).toHaveValue("");
     await user.click(screen.getByRole("tab", { name: "Diff" }));
     expect(screen.getByText("No changes yet.")).toBeInTheDocument();
     height.mockRestore();

@@ -7,7 +7,7 @@ import { Input } from "@/components/ui/input";
 import { useScrollParent } from "@/components/ui/scroll-area";
 import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
-import { normalizeKey } from "@/features/variables/renameKey";
+import { isValidKey, normalizeKey } from "@/features/variables/renameKey";
 import { problemSentence } from "@/features/problems/problemText";
 import { useOpenProblems } from "@/features/problems/useProblems";
 import {
@@ -45,7 +45,6 @@ export function VariableTable() {
   const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
   const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
   const problems = useRowProblems();
-  const [focusRequest, setFocusRequest] = useState<FocusRequest | null>(null);
 
   const shownPath = document?.file.absolutePath;
   useLayoutEffect(() => {
@@ -57,6 +56,9 @@ export function VariableTable() {
   // Row callbacks read the newest lines and loader when they run, so they
   // keep one identity and the memoised rows that did not change are not
   // drawn again.
+  // Keys of rows this table added: they are new, so what is typed into them
+  // is upper-cased; a key already in the file keeps the case typed.
+  const newKeys = useRef(new Set<string>());
   const actions = useMemo<RowActions>(() => {
     const current = () => {
       const state = readState();
@@ -65,13 +67,20 @@ export function VariableTable() {
     const status = (statusMessage: StatusText) => dispatch({ type: "patch", patch: { statusMessage } });
     return {
       rename: (key, text) => {
-        const newKey = normalizeKey(text);
-        if (newKey === null) {
+        const isNew = newKeys.current.has(key);
+        const newKey = isNew ? normalizeKey(text) : text;
+        if (newKey === null || newKey === "") {
           status({ key: "keyCannotBeEmpty" });
-          return;
+          return "empty";
         }
+        if (!isValidKey(newKey)) return "refused";
         const { lines, loader: reader } = current();
         applyLines(renameKey(lines, key, newKey, reader));
+        if (isNew) {
+          newKeys.current.delete(key);
+          newKeys.current.add(newKey);
+        }
+        return "renamed";
       },
       setValue: (key, value) => {
         const { lines, loader: reader } = current();
@@ -83,29 +92,42 @@ export function VariableTable() {
         const { lines, loader: reader } = current();
         applyLines(removeKey(lines, key, reader));
       },
-      focused: () => setFocusRequest(null),
+      focused: () => setFocusKey(null),
     };
   }, [readState, applyLines, dispatch]);
 
-  // A second click must not reset what the user typed into the row the first
-  // one added: with NEW_KEY present it only takes the user to that row (when
-  // the filter shows it) and changes nothing.
+  // The row "Add variable" asked for takes the focus once it is drawn,
+  // brought into view first; a second press only goes back to it (with
+  // NEW_KEY present nothing is reset of what the user typed into it).
+  const [focusKey, setFocusKey] = useState<{ key: string } | null>(null);
+  const keyIndex = focusKey ? rows.findIndex((row) => row.key === focusKey.key) : -1;
+  const focusRequest = useMemo<FocusRequest | null>(
+    () => (focusKey && keyIndex >= 0 ? { index: keyIndex } : null),
+    [focusKey, keyIndex],
+  );
   const addNewVariable = useCallback(() => {
     const state = readState();
     const lines = state.document?.lines ?? [];
     const reader = openLoader(state);
+    // The new row must not be hidden by the filter.
+    if (state.searchKey !== "" && !NEW_KEY.toLowerCase().includes(state.searchKey.toLowerCase())) {
+      dispatch({ type: "patch", patch: { searchKey: "" } });
+    }
     if (!readLines(lines, reader).variables.some((variable) => variable.key === NEW_KEY)) {
       const added = addVariable(lines, NEW_KEY, NEW_VALUE, reader);
-      if (added) applyLines(added.lines);
-      return;
+      if (!added) return;
+      newKeys.current.add(NEW_KEY);
+      applyLines(added.lines);
     }
-    const index = rows.findIndex((row) => row.key === NEW_KEY);
-    if (index >= 0) setFocusRequest({ index });
-  }, [readState, applyLines, rows]);
+    setFocusKey({ key: NEW_KEY });
+  }, [readState, applyLines, dispatch]);
 
   const list = { rows, reading, problems, loader, masked: maskValues, actions, focusRequest };
   return (
     <div>
+      {reading !== null && reading.variables.length === 0 && (
+        <p className="mb-3 text-sm text-muted-foreground">{t("noVariablesYet")}</p>
+      )}
       <div className="flex items-center justify-between gap-3">
         <Input
           type="search"
@@ -121,6 +143,11 @@ export function VariableTable() {
           {t("addVariable")}
         </Button>
       </div>
+      {rows.length === 0 && searchKey !== "" && reading !== null && reading.variables.length > 0 && (
+        <p role="status" className="mt-3 text-sm text-muted-foreground">
+          {t("noVariableMatches", { text: searchKey })}
+        </p>
+      )}
       {rows.length > WINDOWING_THRESHOLD ? <WindowedRows {...list} /> : rows.length > 0 && <AllRows {...list} />}
     </div>
   );

@@ -191,6 +191,24 @@ export const en = {
   fixRemoveByteOrderMark: "Remove byte order mark",
   fixTrimTrailingBlanks: "Trim trailing blanks",
   fixAllStyle: "Fix all style problems",
+  // Orientation in the table and the folder.
+  noVariablesYet: "This file has no variables yet.",
+  noVariableMatches: "No variable matches \"{{text}}\".",
+  keyRefused: "A key may hold letters, digits and \"_\" and may not start with a digit.",
+  chooseFolder: "Choose folder",
+  rescan: "Rescan",
+  // Failures, said with the path and what to do next.
+  failedWritePermission: "Tessary may not write {{path}}: permission denied.",
+  failedReadPermission: "Tessary may not read {{path}}: permission denied.",
+  failedReadOnly: "{{path}} is on a read-only file system, so it cannot be changed.",
+  failedNoSpace: "There is no space left to save {{path}}. Free some space, then save again.",
+  failedGone: "{{path}} no longer exists.",
+  folderGone: "The folder {{path}} no longer exists. Choose another folder.",
+  failedTooLarge: "{{path}} is larger than 64 MiB, too large to open here.",
+  failedNotRegular: "{{path}} is not a regular file.",
+  failedNotAllowed: "{{path}} is outside the scanned folder, so Tessary does not open it.",
+  failedChanged: "{{path}} was changed by another program.",
+  failedOther: "{{path}}: {{reason}}",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and
