@@ -57,7 +57,10 @@ describe("editing a restored folder", () => {
     const key = await app.find("textbox", "Value of DB_PASS").then(() =>
       app.driver.executeScript("return document.querySelectorAll('input[aria-label=Key]')[1];"),
     );
-    await retype(key, "db password");
+    // A key already in the file keeps the case typed; a blank is refused on the way.
+    await retype(key, "DB PASSWORD");
+    assert.equal(await key.getAttribute("value"), "DBPASSWORD");
+    await retype(key, "DB_PASSWORD");
     assert.equal(await key.getAttribute("value"), "DB_PASSWORD");
     await (await app.find("button", "Add variable")).click();
     await (await app.find("button", "Remove PORT")).click();
