@@ -9,6 +9,7 @@ import { secretKind, type SecretKind } from "@/lib/checks/secrets";
 import { readLines, valueMap, type FileReading, type LoaderId, type ProblemReason, type Variable } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/write";
 import { fixFor } from "@/lib/checks/fixes";
+import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
 
 export type Severity = "error" | "warning" | "secret" | "style";
 
@@ -81,9 +82,6 @@ const SYSTEM_NAMES = new Set(["HOME", "PATH", "USER", "LOGNAME", "PWD", "SHELL",
 const REFERENCE = /\$(?:\{([A-Za-z_][A-Za-z0-9_]*)([^}]*)\}|([A-Za-z_][A-Za-z0-9_]*))/g;
 const UNCLOSED_REFERENCE = /\$\{[^}]*$/;
 const COMMAND = /\$\(/;
-const BLANK = /^[ \t\f\v\u00a0\ufeff]*$/;
-const TRAILING_BLANKS = /[ \t]+$/;
-const EQUALS_WITH_BLANKS = /^([ \t]*(?:export[ \t]+)?[^\s=#]+)([ \t]*)=([ \t]*)/;
 
 /** Every problem of the file, errors first, then in line order. */
 export function checkFile(lines: readonly EnvLine[], loader: LoaderId, context: CheckContext): FileProblem[] {
@@ -232,21 +230,6 @@ function secrets(last: Map<string, Variable>, { example, tracked }: CheckContext
     problems.push({ severity: "secret", check: example ? "secretInExample" : "secretTracked", line: variable.first, key, kind });
   }
   return problems;
-}
-
-/** The text of line `index` of a reading. */
-export function lineOf(reading: FileReading, index: number): string {
-  const start = reading.lineStarts[index]!;
-  const next = reading.lineStarts[index + 1];
-  return reading.text.slice(start, next === undefined ? reading.text.length : next - 1);
-}
-
-/** Whether line `index` holds part of a value spread over several lines (its blanks may be the value's). */
-export function insideValue(reading: FileReading, index: number): boolean {
-  const line = reading.lines[index];
-  if (!line || (line.kind !== "variable" && line.kind !== "continuation")) return false;
-  const variable = reading.variables[line.index]!;
-  return variable.first !== variable.last && index < variable.last;
 }
 
 function style(own: FileReading): FileProblem[] {

@@ -6,14 +6,11 @@
 import { parseRawText, lineText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 import type { CheckContext, FileProblem, FixId } from "@/lib/checks/checks";
-import { insideValue, lineOf } from "@/lib/checks/checks";
+import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
 import { readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/write";
 
 const BYTE_ORDER_MARK = "\ufeff";
-const TRAILING_BLANKS = /[ \t]+$/;
-const BLANK = /^[ \t\f\v\u00a0\ufeff]*$/;
-const EQUALS_WITH_BLANKS = /^([ \t]*(?:export[ \t]+)?[^\s=#]+)[ \t]*=[ \t]*/;
 // What an unquoted value is written as: the text after "=", up to a comment
 // that follows a blank.
 const WRITTEN_VALUE = /^([^=]*=[ \t]*)(.*?)((?:[ \t]+#.*)?[ \t]*)$/;
