@@ -1,16 +1,22 @@
 import { useTranslation } from "react-i18next";
 import { usePageSelector } from "@/state/AppStateProvider";
-import { selectedGroup } from "@/state/selectors";
+import { groupLabels, selectedGroup } from "@/state/selectors";
 import { statusLine } from "@/state/status";
 
 /** The selected group's name and, at the right, the status line. */
 export function MainTitle() {
   const { t } = useTranslation();
-  const groupName = usePageSelector((state) => selectedGroup(state)?.name ?? null);
+  const groupName = usePageSelector((state) => {
+    const group = selectedGroup(state);
+    return group ? (groupLabels(state.groups, state.rootPath).get(group.id) ?? group.name) : null;
+  });
+  const groupPath = usePageSelector((state) => selectedGroup(state)?.rootPath);
   const statusMessage = usePageSelector((state) => state.statusMessage);
   return (
     <div className="flex items-baseline justify-between gap-4">
-      <h2 className="min-w-0 text-lg font-semibold break-words">{groupName ?? t("noGroupSelected")}</h2>
+      <h2 className="min-w-0 text-lg font-semibold break-words" title={groupPath}>
+        {groupName ?? t("noGroupSelected")}
+      </h2>
       <p role="status" className="shrink-0 text-right text-sm text-muted-foreground">
         {statusMessage && statusLine(statusMessage, t)}
       </p>
