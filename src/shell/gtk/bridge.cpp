@@ -111,8 +111,15 @@ void Bridge::invoke(JSCValue* message, std::unique_ptr<ScriptReply> answer) {
   dispatcher_.dispatch(json, reply_on_main(std::move(answer)));
 }
 
-void Bridge::pick_folder(JSCValue*, std::unique_ptr<ScriptReply> answer) {
-  picker_.pick([answer = std::move(answer)](std::optional<std::string> folder) {
+void Bridge::pick_folder(JSCValue* message, std::unique_ptr<ScriptReply> answer) {
+  // The page names where the picker opens; anything but text means nowhere.
+  std::string start;
+  if (jsc_value_is_string(message)) {
+    gchar* text = jsc_value_to_string(message);
+    start = text;
+    g_free(text);
+  }
+  picker_.pick(start, [answer = std::move(answer)](std::optional<std::string> folder) {
     answer->send(true, folder ? nlohmann::json(*folder).dump() : "null");
   });
 }

@@ -11,7 +11,7 @@ FolderPicker::~FolderPicker() {
   g_object_unref(dialog_);
 }
 
-void FolderPicker::pick(Done done) {
+void FolderPicker::pick(const std::string& start, Done done) {
   if (dialog_ != nullptr) {
     done(std::nullopt);
     return;
@@ -20,8 +20,10 @@ void FolderPicker::pick(Done done) {
                                         "_Select", "_Cancel");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog_), FALSE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog_), TRUE);
-  // Start among folders rather than in the recent files.
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_), g_get_home_dir());
+  // Start where the user is (the scanned folder), else among folders rather
+  // than in the recent files.
+  const bool folder = !start.empty() && g_file_test(start.c_str(), G_FILE_TEST_IS_DIR);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog_), folder ? start.c_str() : g_get_home_dir());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_), TRUE);
   done_ = std::move(done);
   g_signal_connect(dialog_, "response", G_CALLBACK(on_response), this);

@@ -23,10 +23,10 @@ class FolderPicker {
   FolderPicker(const FolderPicker&) = delete;
   FolderPicker& operator=(const FolderPicker&) = delete;
 
-  // Shows the picker; `done` runs once on the main thread with the chosen
-  // folder's path, or with nothing when the picker is dismissed or another
-  // one is already open.
-  void pick(Done done);
+  // Shows the picker, at `start` when that is a folder (else at home);
+  // `done` runs once on the main thread with the chosen folder's path, or
+  // with nothing when the picker is dismissed or another one is already open.
+  void pick(const std::string& start, Done done);
 
  private:
   static void on_response(GtkNativeDialog* dialog, gint response, gpointer self);

@@ -44,7 +44,7 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
     else call.reject(response.reply.value);
   });
 
-  function send(kind: RequestKind, message?: BridgeMessage | CloseQuestionTexts): Promise<unknown> {
+  function send(kind: RequestKind, message?: BridgeMessage | CloseQuestionTexts | string): Promise<unknown> {
     return new Promise((resolve, reject) => {
       const request: RelayRequest = { id: nextId++, kind, message };
       const detail = JSON.stringify(request); // throws on a message JSON cannot carry
@@ -67,7 +67,7 @@ export function createPageBridge(target: EventTarget): TessaryBridge {
 
   return Object.freeze({
     invoke: (message: BridgeMessage) => send("invoke", message),
-    pickFolder: () => send("pickFolder") as Promise<string | null>,
+    pickFolder: (start?: string) => send("pickFolder", typeof start === "string" ? start : undefined) as Promise<string | null>,
     onNotice,
     setCloseQuestion: (texts: CloseQuestionTexts) => send("closeQuestion", texts),
   });

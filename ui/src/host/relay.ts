@@ -39,7 +39,8 @@ function forward(request: RelayRequest, native: NativeChannels): Promise<unknown
     case "invoke":
       return native.invoke(JSON.stringify(request.message ?? null));
     case "pickFolder":
-      return native.pickFolder("");
+      // Where the picker opens: a path, or nothing for the default.
+      return native.pickFolder(typeof request.message === "string" ? request.message : "");
     case "closeQuestion":
       return native.closeQuestion(JSON.stringify(request.message ?? null));
     default:

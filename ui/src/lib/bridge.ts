@@ -9,9 +9,9 @@ export interface TessaryBridge {
   // failure JSON value exactly as the core answered (an AppError object, or
   // a bare string for a call that failed before its command ran).
   invoke(message: BridgeMessage): Promise<unknown>;
-  // Native folder picker (directory mode, single choice): the chosen path,
-  // or null when dismissed.
-  pickFolder(): Promise<string | null>;
+  // Native folder picker (directory mode, single choice), opened at `start`
+  // when it is a folder: the chosen path, or null when dismissed.
+  pickFolder(start?: string): Promise<string | null>;
   // Notices pushed by the native side, each as JSON text; returns the
   // function that ends the subscription. Absent where the host pushes none.
   onNotice?(listener: (noticeJsonText: string) => void): () => void;

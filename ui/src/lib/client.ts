@@ -82,9 +82,9 @@ export function gitStatus(paths: string[]): Promise<GitStatusEntry[]> {
   return invokeCommand<GitStatusEntry[]>("git_status", { paths });
 }
 
-/** Native folder picker (one folder); the chosen path, or null when dismissed. */
-export async function openFolderDialog(): Promise<string | null> {
-  const chosen = await getBridge().pickFolder();
+/** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
+export async function openFolderDialog(start?: string): Promise<string | null> {
+  const chosen = await getBridge().pickFolder(start);
   return typeof chosen === "string" && chosen !== "" ? chosen : null;
 }
 

@@ -342,7 +342,8 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     if (!(await mayLeave())) return;
     let path: string | null;
     try {
-      path = await client.openFolderDialog();
+      // It opens where the user is: the folder scanned now.
+      path = await client.openFolderDialog(getState().rootPath ?? undefined);
     } catch {
       return; // a picker that fails changes nothing and shows nothing
     }

@@ -18,6 +18,8 @@ export interface FakeBridge extends TessaryBridge {
   /** Every message sent through invoke, in order. */
   readonly calls: BridgeMessage[];
   readonly pickFolderCalls: number;
+  /** Where each picker was asked to open (undefined: the default place). */
+  readonly pickFolderStarts: (string | undefined)[];
   /** The close question texts handed over, in order. */
   readonly closeQuestions: CloseQuestionTexts[];
   /** Replace or add a command handler. */
@@ -33,8 +35,10 @@ export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
   const noticeListeners = new Set<(noticeJsonText: string) => void>();
   const closeQuestions: CloseQuestionTexts[] = [];
   let pickFolderCalls = 0;
+  const pickFolderStarts: (string | undefined)[] = [];
   return {
     calls,
+    pickFolderStarts,
     closeQuestions,
     async setCloseQuestion(texts) {
       closeQuestions.push(structuredClone(texts));
@@ -61,8 +65,9 @@ export function createFakeBridge(options: FakeBridgeOptions = {}): FakeBridge {
       if (!handler) throw `command ${message.cmd} not found`;
       return handler(message);
     },
-    async pickFolder() {
+    async pickFolder(start?: string) {
       pickFolderCalls += 1;
+      pickFolderStarts.push(start);
       const answer = options.pickFolder ?? null;
       return typeof answer === "function" ? answer() : answer;
     },

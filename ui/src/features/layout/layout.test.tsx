@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { act, fireEvent } from "@testing-library/react";
+import { act, fireEvent, waitFor } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
 import { group, renderPage, screen, within } from "@/test/pageHarness";
 import { fileRef } from "@/test/fixtures";
@@ -39,6 +39,14 @@ describe("empty state", () => {
     expect(within(files).getByRole("button", { name: /\.env\.local/ })).not.toHaveAttribute("aria-current");
     expect(within(files).getAllByRole("button")[0]).toHaveAttribute("aria-current", "true");
     expect(toasts.map((toast) => toast.title)).toEqual(["Folder selected", "Scan complete"]);
+  });
+
+  test("the picker opens at the folder scanned now; from the first screen at its default place", async () => {
+    const page = renderPage({ files: FILES, pickFolder: "/p" });
+    await page.user.click(screen.getByRole("button", { name: "Choose folder" }));
+    await screen.findByDisplayValue("API_URL");
+    await page.user.click(screen.getByRole("button", { name: "Select folder" }));
+    await waitFor(() => expect(page.bridge.pickFolderStarts).toEqual([undefined, "/p"]));
   });
 });
 
