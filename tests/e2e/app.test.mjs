@@ -3,9 +3,11 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchApp, tempDir, xdotool, xprop } from "./lib/app.mjs";
 import { envBody, writeTree } from "./lib/fixtures.mjs";
+import { toastDescription } from "./views-steps.mjs";
 
 describe("a fresh start", () => {
   let app;
@@ -150,6 +152,17 @@ describe("start-up restore", () => {
     await app.findText("Loaded .env");
     await app.find("textbox", "Value of KEY_0001");
     app.screenshot("restored-file-open");
+  });
+
+  it("says that a remembered folder that was deleted no longer exists, and offers the folder button", async () => {
+    const gone = join(projects, "deleted");
+    await app.setStorage({ "tessary:lastRoot": gone });
+    await app.restart();
+    const sentence = `The folder ${gone} no longer exists. Choose another folder.`;
+    await app.findText(sentence);
+    assert.equal(await toastDescription(app, "Scan failed"), sentence);
+    await app.find("button", "Select folder");
+    app.screenshot("remembered-folder-gone");
   });
 });
 

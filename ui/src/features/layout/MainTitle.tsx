@@ -17,7 +17,7 @@ export function MainTitle() {
       <h2 className="min-w-0 text-lg font-semibold break-words" title={groupPath}>
         {groupName ?? t("noGroupSelected")}
       </h2>
-      <p role="status" className="shrink-0 text-right text-sm text-muted-foreground">
+      <p role="status" className="max-w-[60%] min-w-0 text-right text-sm break-words text-muted-foreground">
         {statusMessage && statusLine(statusMessage, t)}
       </p>
     </div>
