@@ -2,7 +2,7 @@
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
-import type { EnvDocument, GitStatusEntry, ScanResult, WriteOptions } from "@/lib/types";
+import type { EnvDocument, EnvReadEntry, GitStatusEntry, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -44,6 +44,15 @@ export function scanEnvFiles(rootPath: string): Promise<ScanResult> {
 
 export function readEnvFile(path: string): Promise<EnvDocument> {
   return invokeCommand<EnvDocument>("read_env_file", { path });
+}
+
+/**
+ * Reads many files of the last scan in one call: one entry per path in the
+ * same order, each with its document or, for a file refused or unreadable,
+ * its error.
+ */
+export function readEnvFiles(paths: string[]): Promise<EnvReadEntry[]> {
+  return invokeCommand<EnvReadEntry[]>("read_env_files", { paths });
 }
 
 /**
@@ -99,6 +108,7 @@ export async function setCloseQuestion(texts: CloseQuestionTexts): Promise<void>
 export interface CommandClient {
   scanEnvFiles: typeof scanEnvFiles;
   readEnvFile: typeof readEnvFile;
+  readEnvFiles?: typeof readEnvFiles;
   writeEnvFile: typeof writeEnvFile;
   cancelScan: typeof cancelScan;
   gitStatus: typeof gitStatus;
@@ -109,6 +119,7 @@ export interface CommandClient {
 export const commandClient: CommandClient = {
   scanEnvFiles,
   readEnvFile,
+  readEnvFiles,
   writeEnvFile,
   cancelScan,
   gitStatus,

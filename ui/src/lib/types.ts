@@ -87,6 +87,9 @@ export interface GitPathRefused {
 /** One answer of git_status per path sent: its state, or why it has none. */
 export type GitStatusEntry = GitFileStatus | GitPathRefused;
 
+/** One answer of read_env_files per path sent: the file's document, or why it has none. */
+export type EnvReadEntry = { path: string; document: EnvDocument } | { path: string; error: AppError };
+
 export type AppError =
   | { type: "InvalidRootPath" }
   | { type: "PathNotAllowed" }
