@@ -94,14 +94,17 @@ describe("search across files", () => {
       ["api", [[".env", "node"], [".env.example", "node"]]],
       ["web", [[".env", "python"]]],
     ]);
-    expect(results.total).toBe(results.shown);
+    expect(results.more).toBe(false);
   });
 
-  test("past the limit hits are counted, not built", () => {
-    const results = search(index, "a", 2);
-    expect(results.shown).toBe(2);
-    expect(results.total).toBe(search(index, "a").total);
-    expect(rows(results)).toEqual(rows(search(index, "a")).slice(0, 2));
+  test("at the limit the search stops and says that more match", () => {
+    const all = rows(search(index, "a"));
+    for (const limit of [1, 2, 4]) {
+      const results = search(index, "a", limit);
+      expect([results.shown, results.more]).toEqual([limit, true]);
+      expect(rows(results)).toEqual(all.slice(0, limit));
+    }
+    expect(search(index, "a", all.length)).toMatchObject({ shown: all.length, more: false });
   });
 
   test("every file setting a key, with its lines and the value that counts; files that failed", () => {

@@ -3,7 +3,16 @@
 // files that could not be read.
 
 import type { LoaderId } from "@/lib/reading/reading";
-import { EXPANDS, OVERRIDDEN, type IndexedFile, type SearchIndex } from "@/lib/search/searchIndex";
+import {
+  EXPANDS,
+  flagsAt,
+  keyIdAt,
+  lineAt,
+  OVERRIDDEN,
+  valueAt,
+  type IndexedFile,
+  type SearchIndex,
+} from "@/lib/search/searchIndex";
 import type { AppError, EnvFileRef } from "@/lib/types";
 
 export interface SearchHit {
@@ -41,13 +50,16 @@ export interface ProjectResult {
 export interface SearchResults {
   text: string;
   projects: ProjectResult[];
-  /** Every matching assignment, also those past the limit. */
-  total: number;
-  /** The hits in `projects`: the first `limit` of `total` in the index's order. */
+  /** The hits in `projects`: the first matches in the index's order, at most the limit. */
   shown: number;
+  /** More assignments match than are shown: the search stopped at the limit. */
+  more: boolean;
 }
 
-/** Hits built per query at most: a one-letter query may match every assignment of every file. */
+/**
+ * Hits per query at most: a one-letter query may match every assignment of
+ * every file, and the search stops there rather than go through them all.
+ */
 export const DEFAULT_LIMIT = 500;
 
 const NO_MATCHES = new Uint8Array(0);
@@ -55,10 +67,11 @@ const NO_MATCHES = new Uint8Array(0);
 /**
  * The assignments whose key or value (as each project's loader reads it)
  * holds `text`, ignoring case; grouped by project and file in the scan's
- * order, hits in file order. An empty text matches nothing.
+ * order, hits in file order; the first `limit` of them. An empty text
+ * matches nothing.
  */
 export function search(index: SearchIndex, text: string, limit = DEFAULT_LIMIT): SearchResults {
-  const results: SearchResults = { text, projects: [], total: 0, shown: 0 };
+  const results: SearchResults = { text, projects: [], shown: 0, more: false };
   if (text === "") return results;
   const query = text.toLowerCase();
   const keyMatches = matchingKeys(index, query);
@@ -68,30 +81,30 @@ export function search(index: SearchIndex, text: string, limit = DEFAULT_LIMIT):
     for (const path of project.paths) {
       const file = index.files.get(path);
       if (!file || file.status !== "read" || file.count === 0) continue;
-      const inValues = valueMatches(file, query);
-      if (!anyKey && inValues.length === 0) continue;
+      const nextInValues = valueMatches(file, query);
+      let inValue = nextInValues();
+      if (!anyKey && inValue === -1) continue;
       let fileResult: FileResult | null = null;
-      const take = (i: number, byKey: boolean, byValue: boolean) => {
-        results.total++;
-        if (results.shown >= limit) return;
-        results.shown++;
-        if (!fileResult) {
-          fileResult = { file: file.ref, loader: file.loader, refused: file.refused, hits: [] };
-          projectResult ??= { id: project.id, name: project.name, rootPath: project.rootPath, files: [] };
-          projectResult.files.push(fileResult);
+      // Every assignment when a key may match; else only those whose value does.
+      for (let i = anyKey ? 0 : inValue; i !== -1 && i < file.count; ) {
+        const byValue = i === inValue;
+        if (byValue) inValue = nextInValues();
+        const byKey = anyKey && keyMatches[keyIdAt(file, i)] === 1;
+        if (byKey || byValue) {
+          if (results.shown === limit) {
+            results.more = true;
+            if (projectResult) results.projects.push(projectResult);
+            return results;
+          }
+          if (!fileResult) {
+            fileResult = { file: file.ref, loader: file.loader, refused: file.refused, hits: [] };
+            projectResult ??= { id: project.id, name: project.name, rootPath: project.rootPath, files: [] };
+            projectResult.files.push(fileResult);
+          }
+          fileResult.hits.push(hit(index, file, i, byKey, byValue));
+          results.shown++;
         }
-        fileResult.hits.push(hit(index, file, i, byKey, byValue));
-      };
-      if (anyKey) {
-        let next = 0;
-        for (let i = 0; i < file.count; i++) {
-          const byValue = inValues[next] === i;
-          if (byValue) next++;
-          const byKey = keyMatches[file.keyIds[i]!] === 1;
-          if (byKey || byValue) take(i, byKey, byValue);
-        }
-      } else {
-        for (const i of inValues) take(i, false, true);
+        i = anyKey ? i + 1 : inValue;
       }
     }
     if (projectResult) results.projects.push(projectResult);
@@ -101,44 +114,55 @@ export function search(index: SearchIndex, text: string, limit = DEFAULT_LIMIT):
 
 /** One flag per key id, 1 where the lower-cased key holds `query`; NO_MATCHES when none does. */
 function matchingKeys(index: SearchIndex, query: string): Uint8Array {
-  const keys = index.loweredKeys;
+  const text = index.loweredKeyText();
+  const starts = index.loweredKeyStarts;
   let matches: Uint8Array | null = null;
-  for (let id = 0; id < keys.length; id++) {
-    if (keys[id]!.includes(query)) (matches ??= new Uint8Array(keys.length))[id] = 1;
+  let id = 0;
+  for (let at = text.indexOf(query); at !== -1; ) {
+    // The key the match starts in (or the line feed before key `id`).
+    while (id + 1 < starts.length && starts[id + 1]! <= at) id++;
+    const end = id + 1 < starts.length ? starts[id + 1]! - 1 : text.length;
+    if (at >= starts[id]! && at + query.length <= end) (matches ??= new Uint8Array(starts.length))[id] = 1;
+    at = text.indexOf(query, Math.max(end, at + 1));
   }
   return matches ?? NO_MATCHES;
 }
 
-/** The assignments of `file` whose lower-cased value holds `query`, in order. */
-function valueMatches(file: IndexedFile, query: string): number[] {
-  const found: number[] = [];
+/**
+ * The assignments of `file` whose lower-cased value holds `query`, one per
+ * call in order, then -1: found as they are asked for, so a search that
+ * stops at its limit does not look through the rest.
+ */
+function valueMatches(file: IndexedFile, query: string): () => number {
   const text = file.lowered;
-  const ends = file.loweredEnds ?? file.valueEnds;
-  for (let at = text.indexOf(query); at !== -1; ) {
-    // The value the match starts in: the first whose end lies past it.
-    let low = 0;
-    let high = file.count - 1;
-    while (low < high) {
-      const mid = (low + high) >> 1;
-      if (ends[mid]! > at) high = mid;
-      else low = mid + 1;
+  const count = file.count;
+  const ends = file.loweredEnds;
+  const endAt = ends ? (i: number) => ends[i]! : (i: number) => file.data[2 * count + i]!;
+  let i = 0;
+  let at = text.indexOf(query);
+  return () => {
+    while (at !== -1) {
+      // Matches come in order, so the value holding each is found by
+      // walking on from the last one.
+      while (endAt(i) <= at) i++;
+      const end = endAt(i);
+      // A match that runs on into the next value is no match: any later
+      // start in this value would run on too.
+      const inside = at + query.length <= end;
+      at = text.indexOf(query, end);
+      if (inside) return i;
     }
-    const end = ends[low]!;
-    // A match that runs on into the next value is no match: any later
-    // start in this value would run on too.
-    if (at + query.length <= end) found.push(low);
-    at = text.indexOf(query, end);
-  }
-  return found;
+    return -1;
+  };
 }
 
 function hit(index: SearchIndex, file: IndexedFile, i: number, keyMatches: boolean, valueMatches: boolean): SearchHit {
-  const flags = file.flags[i]!;
-  const keyId = file.keyIds[i]!;
+  const flags = flagsAt(file, i);
+  const keyId = keyIdAt(file, i);
   return {
     key: index.keys[keyId]!,
-    line: file.lines[i]!,
-    value: file.values.slice(i === 0 ? 0 : file.valueEnds[i - 1], file.valueEnds[i]),
+    line: lineAt(file, i),
+    value: valueAt(file, i),
     keyMatches,
     valueMatches,
     overridden: (flags & OVERRIDDEN) !== 0,
@@ -181,13 +205,13 @@ export function occurrences(index: SearchIndex, key: string): KeyOccurrence[] {
       if (!file || file.status !== "read") continue;
       let occurrence: KeyOccurrence | null = null;
       for (let i = 0; i < file.count; i++) {
-        if (file.keyIds[i] !== id) continue;
-        const value = file.values.slice(i === 0 ? 0 : file.valueEnds[i - 1], file.valueEnds[i]);
+        if (keyIdAt(file, i) !== id) continue;
+        const value = valueAt(file, i);
         if (occurrence) {
-          occurrence.lines.push(file.lines[i]!);
+          occurrence.lines.push(lineAt(file, i));
           occurrence.value = value;
         } else {
-          occurrence = { file: file.ref, projectId: project.id, loader: file.loader, lines: [file.lines[i]!], value };
+          occurrence = { file: file.ref, projectId: project.id, loader: file.loader, lines: [lineAt(file, i)], value };
         }
       }
       if (occurrence) found.push(occurrence);

@@ -4,15 +4,15 @@
 // at a time when a file is saved, changed on disk or read under another
 // loader. search.ts answers queries on it.
 //
-// Per file, the assignments are parallel typed arrays (key id, line, flags)
-// and the values are one string with end offsets: a search runs one
+// Per file, the assignments are one typed array (key id, line and flags,
+// end of value) and the values are one string with end offsets: a search runs one
 // indexOf per file over the lower-cased values instead of one call per
 // value, and no object per assignment stays alive.
 
 import { exampleFileOf, isExampleFile } from "@/lib/exampleFile";
 import { lineText } from "@/lib/lineModel";
 import { readText, type LoaderId } from "@/lib/reading/reading";
-import type { AppError, EnvDocument, EnvFileRef, EnvReadEntry, ProjectGroup } from "@/lib/types";
+import type { AppError, EnvDocument, EnvFileRef, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
 
 /** Not read yet, read, or refused by the host or unreadable. */
 export type FileStatus = "pending" | "read" | "failed";
@@ -44,22 +44,51 @@ export interface IndexedFile {
   contentHash: string | null;
   /** The loader refuses the whole file (loads none of it). */
   refused: boolean;
-  /** How many assignments: the length of the arrays below. */
+  /** How many assignments. */
   count: number;
-  keyIds: Uint32Array;
-  /** The line (index into the document's lines) that holds each assignment's key. */
-  lines: Uint32Array;
-  flags: Uint8Array;
-  /** Every value, as the loader reads it, joined; value i ends at valueEnds[i]. */
+  /**
+   * Three runs of `count` numbers, one typed array per file (each array
+   * costs an object and a buffer): the key ids from 0, then from `count` the
+   * line that holds each key (index into the document's lines) shifted left
+   * by 2 with the flags (OVERRIDDEN, EXPANDS) below, then from `2 * count`
+   * the end of each value in `values`.
+   */
+  data: Uint32Array;
+  /** Every value, as the loader reads it, joined; value i ends at data[2 * count + i]. */
   values: string;
-  valueEnds: Uint32Array;
-  /** `values` lower-cased; offsets as valueEnds unless lowering changed a length (then loweredEnds). */
+  /** `values` lower-cased; value i ends as in `values` unless lowering changed a length (then at loweredEnds[i]). */
   lowered: string;
   loweredEnds: Uint32Array | null;
 }
 
-const NO_INDEXES = new Uint32Array(0);
-const NO_FLAGS = new Uint8Array(0);
+const NO_DATA = new Uint32Array(0);
+const FLAG_BITS = 2;
+const FLAG_MASK = (1 << FLAG_BITS) - 1;
+
+/** The key id of assignment `i` of `file`. */
+export function keyIdAt(file: IndexedFile, i: number): number {
+  return file.data[i]!;
+}
+
+/** The line that holds the key of assignment `i` of `file`. */
+export function lineAt(file: IndexedFile, i: number): number {
+  return file.data[file.count + i]! >>> FLAG_BITS;
+}
+
+/** OVERRIDDEN and EXPANDS of assignment `i` of `file`. */
+export function flagsAt(file: IndexedFile, i: number): number {
+  return file.data[file.count + i]! & FLAG_MASK;
+}
+
+/** Where the value of assignment `i` of `file` ends in `file.values`. */
+export function valueEndAt(file: IndexedFile, i: number): number {
+  return file.data[2 * file.count + i]!;
+}
+
+/** The value of assignment `i` of `file`. */
+export function valueAt(file: IndexedFile, i: number): string {
+  return file.values.slice(i === 0 ? 0 : valueEndAt(file, i - 1), valueEndAt(file, i));
+}
 
 /** One assignment of a file, as the index holds it. */
 export interface Assignment {
@@ -76,7 +105,12 @@ export class SearchIndex {
   readonly files = new Map<string, IndexedFile>();
   /** Every key seen, by id; ids are never reused, so a key dropped from every file stays (unmatched). */
   readonly keys: string[] = [];
-  readonly loweredKeys: string[] = [];
+  /** Where key id i starts in loweredKeyText(). */
+  readonly loweredKeyStarts: number[] = [];
+  private keyText = "";
+  private keyTextLength = 0;
+  /** Lower-cased keys added since keyText was last joined. */
+  private newKeyText: string[] = [];
   private readonly keyIds = new Map<string, number>();
   /** Keys of its example that a file lacks, by file path; dropped when either file changes. */
   private readonly missingCache = new Map<string, Uint32Array>();
@@ -152,6 +186,7 @@ export class SearchIndex {
       if ("document" in entry) this.applyDocument(entry.path, entry.document);
       else this.applyError(entry.path, entry.error);
     }
+    this.loweredKeyText();
   }
 
   /**
@@ -187,13 +222,28 @@ export class SearchIndex {
   }
 
   assignment(file: IndexedFile, i: number): Assignment {
+    const flags = flagsAt(file, i);
     return {
-      key: this.keys[file.keyIds[i]!]!,
-      line: file.lines[i]!,
-      value: file.values.slice(i === 0 ? 0 : file.valueEnds[i - 1], file.valueEnds[i]),
-      overridden: (file.flags[i]! & OVERRIDDEN) !== 0,
-      expands: (file.flags[i]! & EXPANDS) !== 0,
+      key: this.keys[keyIdAt(file, i)]!,
+      line: lineAt(file, i),
+      value: valueAt(file, i),
+      overridden: (flags & OVERRIDDEN) !== 0,
+      expands: (flags & EXPANDS) !== 0,
     };
+  }
+
+  /**
+   * Every key lower-cased, each after a line feed (which no key holds), in
+   * id order: one string searched once per query rather than one per key.
+   */
+  loweredKeyText(): string {
+    if (this.newKeyText.length > 0) {
+      // Joined at once into one flat string: appending key by key would
+      // leave a chain of pieces that costs more than the text.
+      this.keyText = [this.keyText, ...this.newKeyText].join("");
+      this.newKeyText = [];
+    }
+    return this.keyText;
   }
 
   /** The id of `key`, or -1 when no file ever set it. */
@@ -221,10 +271,10 @@ export class SearchIndex {
     if (!example || example.status !== "read") return null;
     let missing = this.missingCache.get(path);
     if (!missing) {
-      const own = new Set(file.keyIds);
+      const own = new Set(file.data.subarray(0, file.count));
       const seen = new Set<number>();
       const ids: number[] = [];
-      for (const id of example.keyIds) {
+      for (const id of example.data.subarray(0, example.count)) {
         if (own.has(id) || seen.has(id)) continue;
         seen.add(id);
         ids.push(id);
@@ -236,13 +286,10 @@ export class SearchIndex {
   }
 
   private readFile(known: IndexedFile, document: EnvDocument, loader: LoaderId): IndexedFile {
-    const reading = readText(document.lines.map(lineText).join("\n"), loader);
+    const reading = readText(textOf(document.lines), loader);
     const variables = reading.variables;
     const count = variables.length;
-    const keyIds = new Uint32Array(count);
-    const lines = new Uint32Array(count);
-    const flags = new Uint8Array(count);
-    const valueEnds = new Uint32Array(count);
+    const data = new Uint32Array(3 * count);
     const values: string[] = new Array<string>(count);
     const lastOf = new Map<number, number>();
     let end = 0;
@@ -250,14 +297,13 @@ export class SearchIndex {
       const variable = variables[i]!;
       const id = this.intern(variable.key);
       const earlier = lastOf.get(id);
-      if (earlier !== undefined) flags[earlier]! |= OVERRIDDEN;
+      if (earlier !== undefined) data[count + earlier]! |= OVERRIDDEN;
       lastOf.set(id, i);
-      keyIds[i] = id;
-      lines[i] = variable.first;
-      if (variable.expands) flags[i]! |= EXPANDS;
+      data[i] = id;
+      data[count + i] = (variable.first << FLAG_BITS) | (variable.expands ? EXPANDS : 0);
       values[i] = variable.value;
       end += variable.value.length;
-      valueEnds[i] = end;
+      data[2 * count + i] = end;
     }
     // join copies the characters: the values stop holding on to the text
     // they were cut from.
@@ -270,8 +316,10 @@ export class SearchIndex {
       let at = 0;
       for (let i = 0; i < count; i++) loweredEnds[i] = at += values[i]!.toLowerCase().length;
     }
+    // The scan's record while the read agrees with it: the page holds it already.
+    const ref = sameFile(known.ref, document.file) ? known.ref : document.file;
     return {
-      ref: document.file,
+      ref,
       projectId: known.projectId,
       loader,
       example: known.example,
@@ -280,11 +328,8 @@ export class SearchIndex {
       contentHash: document.contentHash,
       refused: reading.rejected !== null,
       count,
-      keyIds,
-      lines,
-      flags,
+      data,
       values: joined,
-      valueEnds,
       lowered,
       loweredEnds,
     };
@@ -293,12 +338,15 @@ export class SearchIndex {
   private intern(key: string): number {
     let id = this.keyIds.get(key);
     if (id === undefined) {
-      // A copy of its own: a key cut from a file's text would otherwise
-      // keep that whole text alive.
-      const own = ` ${key}`.slice(1);
+      // A copy of its own (the JSON reader makes fresh strings): a key cut
+      // from a file's text would otherwise keep that whole text alive.
+      const own = JSON.parse(JSON.stringify(key)) as string;
       id = this.keys.length;
       this.keys.push(own);
-      this.loweredKeys.push(own.toLowerCase());
+      const lowered = `\n${own.toLowerCase()}`;
+      this.newKeyText.push(lowered);
+      this.loweredKeyStarts.push(this.keyTextLength + 1);
+      this.keyTextLength += lowered.length;
       this.keyIds.set(own, id);
     }
     return id;
@@ -327,14 +375,29 @@ function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, examp
     contentHash: null,
     refused: false,
     count: 0,
-    keyIds: NO_INDEXES,
-    lines: NO_INDEXES,
-    flags: NO_FLAGS,
+    data: NO_DATA,
     values: "",
-    valueEnds: NO_INDEXES,
     lowered: "",
     loweredEnds: null,
   };
+}
+
+/** The lines' text joined by line feeds, as the page's reading takes it (a plain loop: map then join costs more on thousands of files). */
+function textOf(lines: readonly EnvLine[]): string {
+  const parts = new Array<string>(lines.length);
+  for (let i = 0; i < lines.length; i++) parts[i] = lineText(lines[i]!);
+  return parts.join("\n");
+}
+
+function sameFile(a: EnvFileRef, b: EnvFileRef): boolean {
+  return (
+    a.id === b.id &&
+    a.absolutePath === b.absolutePath &&
+    a.fileName === b.fileName &&
+    a.folderPath === b.folderPath &&
+    a.size === b.size &&
+    a.modifiedAt === b.modifiedAt
+  );
 }
 
 /** An index of `groups` filled with the answers of one read of their files. */
