@@ -8,9 +8,11 @@
 #include "envfile/env_writer.h"
 #include "commands/answers.h"
 #include "commands/cancel_scan.h"
+#include "commands/file_worker.h"
 #include "commands/reply_once.h"
 #include "commands/scan_workers.h"
 #include "gitstatus/git_status.h"
+#include "guard/path_guard.h"
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"
 #include "wire/command_args.h"
@@ -27,17 +29,19 @@ struct Dispatcher::Impl {
   StopSignal stop;
   const GitLookupHelper git_lookup;
   // Last members: joined before the rest goes away.
+  FileWorker files;
   ScanWorkers scans;
   ScanWorkers git_lookups;
 };
 
 namespace {
 
-// What a command may use: the shared state, the workers for scans and git
-// lookups, the watch on the open file (none without a page to tell) and the
-// git lookup helper.
+// What a command may use: the shared state, the file worker, the workers
+// for scans and git lookups, the watch on the files the page shows (none
+// without a page to tell) and the git lookup helper.
 struct Context {
   AppState& state;
+  FileWorker& files;
   ScanWorkers& scans;
   ScanWorkers& git_lookups;
   FileWatch* watch;
@@ -63,11 +67,11 @@ Answer internal_error_answer(const char* what) {
   return error_answer(AppError::io(std::string("internal error: ") + what));
 }
 
-// Runs `work` on a worker of `workers` and answers with its outcome; a
-// command that throws is answered as an internal IoError.
-template <class Work>
-void answer_from_worker(ScanWorkers& workers, const SharedReply& reply, Work work) {
-  workers.start([reply, work = std::move(work)]() mutable noexcept {
+// Runs `work` where `start` puts it (a worker thread) and answers with its
+// outcome; a command that throws is answered as an internal IoError.
+template <class Start, class Work>
+void answer_later(Start& start, const SharedReply& reply, Work work) {
+  start([reply, work = std::move(work)]() mutable noexcept {
     try {
       reply->send(outcome_answer(work()));
     } catch (const std::exception& e) {
@@ -76,6 +80,20 @@ void answer_from_worker(ScanWorkers& workers, const SharedReply& reply, Work wor
       reply->send(internal_error_answer("unknown exception"));
     }
   });
+}
+
+// On a new thread of `workers` (scans, git lookups: each runs beside the rest).
+template <class Work>
+void answer_from_worker(ScanWorkers& workers, const SharedReply& reply, Work work) {
+  auto start = [&workers](std::function<void()> job) { workers.start(std::move(job)); };
+  answer_later(start, reply, std::move(work));
+}
+
+// On the file worker, after every file command that came before.
+template <class Work>
+void answer_from_file_worker(FileWorker& files, const SharedReply& reply, Work work) {
+  auto start = [&files](std::function<void()> job) { files.post(std::move(job)); };
+  answer_later(start, reply, std::move(work));
 }
 
 // Each command decodes its arguments in table order; the first that fails
@@ -103,11 +121,8 @@ void run_git_status(Context& ctx, const BridgeMessage& message, const SharedRepl
 void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
   auto path = string_arg(message, "path");
   if (!path) return reply->send(text_failure_answer(path.error()));
-  auto document = read_env_file(ctx.state, *path);
-  // The file the page now has open is the one whose outside changes it is
-  // told of.
-  if (document && ctx.watch) ctx.watch->watch(*path);
-  reply->send(outcome_answer(document));
+  AppState& state = ctx.state;
+  answer_from_file_worker(ctx.files, reply, [&state, path = std::move(*path)] { return read_env_file(state, path); });
 }
 
 void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
@@ -119,11 +134,44 @@ void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& re
   if (!options) return reply->send(text_failure_answer(options.error()));
   auto expected_hash = content_hash_arg(message, "expectedHash");
   if (!expected_hash) return reply->send(text_failure_answer(expected_hash.error()));
-  // The watch takes this save for our own, so the page is not told of it.
-  if (ctx.watch) ctx.watch->begin_own_change(*path);
-  auto written = write_env_file(ctx.state, *path, *content, *options, *expected_hash);
-  if (ctx.watch) ctx.watch->end_own_change(*path);
-  reply->send(outcome_answer(written));
+  AppState& state = ctx.state;
+  answer_from_file_worker(ctx.files, reply,
+                          [&state, watch = ctx.watch, path = std::move(*path), content = std::move(*content),
+                           options = *options, expected_hash = std::move(*expected_hash)] {
+                            // The watch takes this save for our own, so the page is not told of it.
+                            if (watch) watch->begin_own_change(path);
+                            auto written = write_env_file(state, path, content, options, expected_hash);
+                            if (watch) watch->end_own_change(path);
+                            return written;
+                          });
+}
+
+// The files the page wants to hear about when another program changes them
+// (the open file and those its views show), each through the guard; the
+// answer lists the paths refused, each with its error, and the rest are
+// watched in place of what was watched before.
+std::expected<Json, AppError> watch_files(AppState& state, FileWatch* watch, const std::vector<std::string>& paths) {
+  std::vector<std::string> admitted;
+  Json refused = Json::array();
+  for (const std::string& path : paths) {
+    auto allowed = ensure_allowed_path(state, path);
+    if (allowed) {
+      admitted.push_back(path);
+    } else {
+      refused.push_back(Json{{"path", path}, {"error", allowed.error()}});
+    }
+  }
+  if (watch && !watch->watch(admitted)) return std::unexpected(AppError::io("the system gives no file watch"));
+  return refused;
+}
+
+void run_watch(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto paths = string_list_arg(message, "paths");
+  if (!paths) return reply->send(text_failure_answer(paths.error()));
+  AppState& state = ctx.state;
+  answer_from_file_worker(ctx.files, reply, [&state, watch = ctx.watch, paths = std::move(*paths)] {
+    return watch_files(state, watch, paths);
+  });
 }
 
 void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedReply& reply) {
@@ -131,12 +179,13 @@ void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedRepl
   reply->send(success_answer(Json(nullptr)));
 }
 
-constexpr std::array<std::pair<std::string_view, Command>, 5> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
     {"scan_env_files", &run_scan},
     {"read_env_file", &run_read},
     {"write_env_file", &run_write},
     {"cancel_scan", &run_cancel},
     {"git_status", &run_git_status},
+    {"watch_files", &run_watch},
 }};
 
 void handle(Context& ctx, std::string_view text, const SharedReply& reply) {
@@ -164,7 +213,7 @@ void Dispatcher::dispatch(std::string_view message, Reply reply) noexcept {
   SharedReply once;
   try {
     once = std::make_shared<ReplyOnce>(std::move(reply));
-    Context ctx{impl_->state, impl_->scans, impl_->git_lookups, impl_->watch, impl_->git_lookup};
+    Context ctx{impl_->state, impl_->files, impl_->scans, impl_->git_lookups, impl_->watch, impl_->git_lookup};
     handle(ctx, message, once);
   } catch (const std::exception& e) {
     if (once) once->send(internal_error_answer(e.what()));

@@ -22,23 +22,34 @@ struct Answer {
 
 using Reply = std::function<void(Answer)>;
 
+// What runs where, and in what order answers come:
+// - read_env_file, write_env_file and watch_files run on one file worker,
+//   one at a time in the order dispatch() was called; their answers come in
+//   that order, from that thread. No two of them ever overlap.
+// - scan_env_files and git_status each run on a thread of their own, beside
+//   the file commands and each other; each answers when it ends.
+// - cancel_scan and every message that is not a call (bad JSON, unknown
+//   command, a bad argument) are answered at once, on the caller's thread,
+//   before dispatch() returns.
+// So a host only relays: it may call dispatch() from any thread, any number
+// of times at once, and must be ready for a reply on any thread.
 class Dispatcher {
  public:
-  // With a `watch`, each file read successfully becomes the watched one, and
-  // saves are bracketed as the app's own changes. The watch outlives the
-  // dispatcher. `git_lookup`: the git lookup helper that git_status runs
-  // (see locate_git_lookup; empty: git_status fails with an IoError).
+  // With a `watch`, watch_files says which files it watches, and saves are
+  // bracketed as the app's own changes. The watch outlives the dispatcher.
+  // `git_lookup`: the git lookup helper that git_status runs (see
+  // locate_git_lookup; empty: git_status fails with an IoError).
   explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {});
   // Asks running scans to stop, kills running git lookups (answered with an
-  // IoError), and waits for their threads; their replies still run.
+  // IoError), runs the file commands still queued, and waits for every
+  // thread; their replies still run.
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // `message` is a JSON object: {"cmd": name, ...argument fields}. `reply` is
-  // called exactly once: right away for reads, writes, cancels and bad
-  // messages; from a worker thread when a scan or a git_status ends. Never
-  // throws: an exception inside a command is answered as an IoError.
+  // called exactly once, on the thread said above. Never throws: an
+  // exception inside a command is answered as an IoError.
   void dispatch(std::string_view message, Reply reply) noexcept;
 
  private:

@@ -256,9 +256,7 @@ void DevhostServer::invoke(const httplib::Request& req, httplib::Response& res,
       res.status = too_large ? 413 : 400;
       return;
     }
-    // A scan only starts its worker in here, so the gate serialises reads,
-    // writes and cancels while scans run beside them.
-    FifoGate::Turn turn(one_at_a_time_);
+    // The dispatcher orders the file commands itself; this only relays.
     dispatcher_.dispatch(body, [answer](Answer a) { answer->set_value(std::move(a)); });
   }
   const Answer result = answered.get();

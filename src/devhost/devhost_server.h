@@ -48,7 +48,6 @@
 
 #include "commands/dispatcher.h"
 #include "devhost/access_token.h"
-#include "devhost/fifo_gate.h"
 #include "devhost/notice_stream.h"
 #include "devhost/request_gate.h"
 
@@ -102,7 +101,6 @@ class DevhostServer {
   NoticeStream& notices_;
   std::atomic<int> listeners_{0};
   int port_ = 0;
-  FifoGate one_at_a_time_;  // reads, writes and cancels never overlap
   std::counting_semaphore<kMaxHeldBodies> body_places_{kMaxHeldBodies};
   std::string inner_folder_;  // private (0700), removed with the server
   InnerServer server_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/scan_workers.h"
+#include "envfile/content_hash.h"
 #include "guard/fixture.h"
 #include "guard/path_guard.h"
 #include "wire/json.h"
@@ -271,6 +272,84 @@ TEST(Dispatcher, ScanAnswersFromItsWorkerAndRunsAfterAnEarlierCancel) {
 
   // The scan registered what it found: the file can now be read.
   EXPECT_TRUE(call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}").ok);
+}
+
+// Saves and reads never run on the caller's thread (the window's, in the
+// app), and come back in the order they were sent: each save names the hash
+// of the one before it, so a save run out of turn would be refused.
+TEST(Dispatcher, FileCommandsRunOnOneWorkerInTheOrderSent) {
+  TempTree tree;
+  const std::string file = tree.file("app/.env", "A=0\n");
+  AppState state;
+  register_scan(state, tree.root(), {file});
+  Answers answers;
+  constexpr int kSaves = 20;
+  {
+    Dispatcher dispatcher(state);
+    for (int i = 1; i <= kSaves; ++i) {
+      const std::string before = "A=" + std::to_string(i - 1) + "\n";
+      const std::string after = "A=" + std::to_string(i) + "\n";
+      dispatcher.dispatch(R"({"cmd":"write_env_file","path":)" + json_string(file) + R"(,"content":)" +
+                              json_string(after) + R"(,"options":[false],"expectedHash":)" +
+                              json_string(content_hash(before)) + "}",
+                          answers.reply());
+      dispatcher.dispatch(R"({"cmd":"read_env_file","path":)" + json_string(file) + "}", answers.reply());
+    }
+  }  // runs what is still queued
+  const auto got = answers.wait_for(2 * kSaves);
+  ASSERT_EQ(got.size(), 2u * kSaves);
+  const auto threads = answers.threads();
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_TRUE(got[i].ok) << i << ": " << got[i].json;
+    EXPECT_NE(threads[i], std::this_thread::get_id());
+    EXPECT_EQ(threads[i], threads[0]);
+    if (i % 2 == 1) {
+      EXPECT_EQ(Json::parse(got[i].json)["lines"][0]["value"], std::to_string(i / 2 + 1));
+    }
+  }
+}
+
+// The page names the files it shows; a path the guard refuses is answered
+// with its error and the others are watched. Reading a file moves nothing.
+TEST(Dispatcher, WatchFilesWatchesWhatThePageNamesAndNothingElse) {
+  TempTree tree;
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string example = tree.file("app/.env.example", "A=\n");
+  const std::string unlisted = tree.file("app/.env.other", "B=1\n");
+  AppState state;
+  register_scan(state, tree.root(), {env, example});
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<std::string> notices;
+  FileWatch watch([&](const std::string& path) {
+    std::scoped_lock lock(mutex);
+    notices.push_back(path);
+    arrived.notify_all();
+  });
+  auto wait_for = [&](std::size_t n) {
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(10), [&] { return notices.size() >= n; });
+    return notices;
+  };
+  Dispatcher dispatcher(state, &watch);
+
+  const Answer watched = call(dispatcher, R"({"cmd":"watch_files","paths":[)" + json_string(example) + "," +
+                                              json_string(unlisted) + "]}");
+  ASSERT_TRUE(watched.ok) << watched.json;
+  EXPECT_EQ(Json::parse(watched.json),
+            Json::parse(R"([{"path":)" + json_string(unlisted) + R"(,"error":{"type":"PathNotAllowed"}}])"));
+  ASSERT_TRUE(call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(env) + "}").ok);
+  tree.file("app/.env", "A=2\n");           // read, but not named: no notice
+  tree.file("app/.env.example", "A=\nB=\n");  // named: the one notice
+  EXPECT_EQ(wait_for(1), std::vector<std::string>{example});
+
+  // A save of a watched file is the app's own change.
+  ASSERT_TRUE(call(dispatcher, R"({"cmd":"watch_files","paths":[)" + json_string(env) + "]}").ok);
+  ASSERT_TRUE(call(dispatcher, R"({"cmd":"write_env_file","path":)" + json_string(env) +
+                                   R"(,"content":"A=3\n","options":[false]})")
+                  .ok);
+  tree.file("app/.env", "A=4\n");
+  EXPECT_EQ(wait_for(2), (std::vector<std::string>{example, env}));
 }
 
 TEST(Dispatcher, AFailingScanAnswersItsError) {

@@ -833,7 +833,7 @@ class EventListener {
   std::thread thread_;
 };
 
-TEST(Devhost, StreamsOutsideChangesOfTheFileReadLast) {
+TEST(Devhost, StreamsOutsideChangesOfTheFilesWatched) {
   TempTree tree;
   const std::string file = tree.file("app/.env", "A=1\n");
   DevhostProcess host;
@@ -841,7 +841,7 @@ TEST(Devhost, StreamsOutsideChangesOfTheFileReadLast) {
   EXPECT_EQ(host.client().Get("/events")->status, 401);
 
   ASSERT_EQ(call(host, R"({"cmd":"scan_env_files","rootPath":)" + json_string(tree.root()) + "}").status, 200);
-  ASSERT_EQ(call(host, R"({"cmd":"read_env_file","path":)" + json_string(file) + "}").status, 200);
+  ASSERT_EQ(call(host, R"({"cmd":"watch_files","paths":[)" + json_string(file) + "]}").status, 200);
   EventListener listener(host);
   ASSERT_TRUE(listener.wait_until_listening());
 

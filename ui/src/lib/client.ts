@@ -2,7 +2,7 @@
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
-import type { EnvDocument, EnvReadEntry, GitStatusEntry, ScanResult, WriteOptions } from "@/lib/types";
+import type { EnvDocument, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -91,6 +91,16 @@ export function gitStatus(paths: string[]): Promise<GitStatusEntry[]> {
   return invokeCommand<GitStatusEntry[]>("git_status", { paths });
 }
 
+/**
+ * The files whose outside changes the page wants to hear of (the open file
+ * and those its views show), in place of those named before. Reads do not
+ * change what is watched. Answers the paths the host refused, each with its
+ * error; the others are watched.
+ */
+export function watchFiles(paths: string[]): Promise<PathRefused[]> {
+  return invokeCommand<PathRefused[]>("watch_files", { paths });
+}
+
 /** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
 export async function openFolderDialog(start?: string): Promise<string | null> {
   const chosen = await getBridge().pickFolder(start);
@@ -112,6 +122,7 @@ export interface CommandClient {
   writeEnvFile: typeof writeEnvFile;
   cancelScan: typeof cancelScan;
   gitStatus: typeof gitStatus;
+  watchFiles?: typeof watchFiles;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
 }
@@ -123,6 +134,7 @@ export const commandClient: CommandClient = {
   writeEnvFile,
   cancelScan,
   gitStatus,
+  watchFiles,
   openFolderDialog,
   setCloseQuestion,
 };

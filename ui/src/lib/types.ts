@@ -77,15 +77,15 @@ export interface GitFileStatus {
   backupIgnored: boolean | null;
 }
 
-/** A path of git_status that the host refused to look at, with its reason. */
-export interface GitPathRefused {
+/** A path the host refused to act on (git_status, watch_files), with its reason. */
+export interface PathRefused {
   /** The absolutePath as sent. */
   path: string;
   error: AppError;
 }
 
 /** One answer of git_status per path sent: its state, or why it has none. */
-export type GitStatusEntry = GitFileStatus | GitPathRefused;
+export type GitStatusEntry = GitFileStatus | PathRefused;
 
 /** One answer of read_env_files per path sent: the file's document, or why it has none. */
 export type EnvReadEntry = { path: string; document: EnvDocument } | { path: string; error: AppError };

@@ -78,7 +78,7 @@ describe("start-up restore", () => {
     expect(currentLanguage()).toBe("de");
     await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
     await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent(".env geladen"));
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status"]);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files"]);
     expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt gefunden." }]);
   });
 

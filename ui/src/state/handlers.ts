@@ -16,7 +16,7 @@ import type { LoaderId } from "@/lib/reading/reading";
 import { failureText } from "@/lib/failures";
 import type { Notify } from "@/lib/notify";
 import { BACKUP_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import type { EnvDocument, EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
+import type { EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
 import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
 import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
 
@@ -44,7 +44,7 @@ export interface Handlers {
   clearSavedFolder(): Promise<void>;
   /** The user's answer to the question shown; closing it any other way is "cancel". */
   answerQuestion(answer: Answer): void;
-  /** A notice from the native side; only one about the open file is shown. */
+  /** A notice from the native side: the open file's is shown; the example and compared files are read again. */
   noticeReceived(notice: FileChangedNotice): void;
   /** Reads the changed file again, asking first when there are unsaved edits. */
   reloadChangedFile(): Promise<void>;
@@ -109,30 +109,8 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     dispatch({ type: "exampleRead", example: { forPath: file.absolutePath, file: example, lines } });
   }
 
-  /**
-   * The core watches the file it read last. After reads of other files the
-   * open file is read once more, so the watch is back on it; when its bytes
-   * are no longer those the page holds, the page tells of the change as the
-   * watch would have.
-   */
-  async function watchOpenFileAgain(file: EnvFileRef): Promise<void> {
-    let current: EnvDocument;
-    try {
-      current = await client.readEnvFile(file.absolutePath);
-    } catch {
-      return; // the open file is left as it is; a reload would fail the same way
-    }
-    const { selectedFile, document } = getState();
-    if (selectedFile?.absolutePath !== file.absolutePath || !document) return;
-    if (typeof current?.contentHash === "string" && current.contentHash !== document.contentHash) {
-      dispatch({ type: "patch", patch: { changedOnDisk: file.absolutePath } });
-    }
-  }
-
   /** Reads `file` into the editor; false (and "Read failed") when the read fails. */
   async function readFile(file: EnvFileRef): Promise<boolean> {
-    // The example is asked for first: the core answers reads in the order
-    // they are sent, so the open file is read last and stays the watched one.
     const example = exampleFileOf(file, getState().groups.flatMap((group) => group.envFiles));
     if (example) void readExample(file, example);
     try {
@@ -327,15 +305,20 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     const open = state.selectedFile;
     const others = (selectedGroup(state)?.envFiles ?? []).filter((file) => file.absolutePath !== open?.absolutePath);
     if (others.length === 0) return;
-    const reads = Promise.all(others.map(linesOf));
-    // Sent after the others, so the watch ends on the open file.
-    const rewatch = open && state.document ? watchOpenFileAgain(open) : null;
-    const lines = await reads;
+    const lines = await Promise.all(others.map(linesOf));
     dispatch({
       type: "compareFilesRead",
       files: Object.fromEntries(others.map((file, index) => [file.absolutePath, lines[index]!])),
     });
-    await rewatch;
+  }
+
+  /** Reads one file the Compare tab shows again, after another program changed it. */
+  async function rereadCompareFile(path: string): Promise<void> {
+    const file = selectedGroup(getState())?.envFiles.find((candidate) => candidate.absolutePath === path);
+    if (!file) return;
+    const lines = await linesOf(file);
+    const { compareFiles } = getState();
+    if (path in compareFiles) dispatch({ type: "compareFilesRead", files: { ...compareFiles, [path]: lines } });
   }
 
   async function pickFolder(): Promise<void> {
@@ -409,9 +392,17 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   function noticeReceived(notice: FileChangedNotice): void {
-    if (getState().selectedFile?.absolutePath === notice.path) {
+    const { selectedFile, example, compareFiles } = getState();
+    if (selectedFile?.absolutePath === notice.path) {
       dispatch({ type: "patch", patch: { changedOnDisk: notice.path } });
+      return;
     }
+    // The views beside the open file follow their files without asking:
+    // nothing of the user's is at stake there.
+    if (selectedFile && example?.forPath === selectedFile.absolutePath && example.file.absolutePath === notice.path) {
+      void readExample(selectedFile, example.file);
+    }
+    if (notice.path in compareFiles) void rereadCompareFile(notice.path);
   }
 
   async function reloadChangedFile(): Promise<void> {

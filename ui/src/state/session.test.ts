@@ -54,7 +54,7 @@ describe("booting the page", () => {
     const { view, mounted, booted } = boot(sessionWith("/p"));
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("git_status"));
     expect(mounted).toEqual([]);
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status"]);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files"]);
 
     view.resolve("view");
     await booted;

@@ -13,6 +13,7 @@ import { BACKUP_KEY, browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from 
 import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { createListeners, createPageStore, type PageStore } from "@/state/store";
+import { followShownFiles } from "@/state/watching";
 
 /** Whether the settings dialog is open: a flag the views subscribe to. */
 export interface SettingsFlag {
@@ -69,6 +70,7 @@ export function createPageSession({
     t,
     setSettingsOpen: settings.set,
   });
+  followShownFiles(store, client);
   return { store, settings, handlers, storage };
 }
 
