@@ -25,4 +25,4 @@ package: build
 	@cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz ui/dist ui/dist-host
+	rm -rf $(BUILD) $(BUILD)-asan build-fuzz ui/dist ui/dist-host
