@@ -1,6 +1,6 @@
 #include "envfile/content_hash.h"
 
-#include "guard/path_id.h"
+#include "digest/sha256.h"
 
 namespace tessary {
 

@@ -1,5 +1,7 @@
 #include "guard/path_id.h"
 
+#include "digest/sha256.h"
+
 #include <gtest/gtest.h>
 
 namespace tessary {
