@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "guard/app_state.h"
 #include "wire/app_error.h"
+#include "../support/scan_registration.h"
 #include "../support/temp_tree.h"
 
 namespace tessary::testing_support {
@@ -35,16 +35,8 @@ inline std::string canonical(const std::string& path) {
   return buf;
 }
 
+using test_support::register_scan;
 using test_support::TempTree;
-
-// What a completed scan of `root` that found `files` leaves in the state.
-inline void register_scan(AppState& state, const std::string& root,
-                          std::initializer_list<std::string> files) {
-  std::scoped_lock lock(state.scan_root.mutex, state.allowed_files.mutex);
-  state.scan_root.value = canonical(root);
-  state.allowed_files.value.clear();
-  for (const auto& f : files) state.allowed_files.value.insert(canonical(f));
-}
 
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,28 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <ostream>
-#include <mutex>
 #include <sstream>
 #include <string>
 
 #include "guard/app_state.h"
+#include "support/scan_registration.h"
 #include "support/temp_tree.h"
 #include "wire/app_error.h"
 
 namespace tessary::test {
 
+using test_support::register_scan;
 using test_support::TempTree;
-
-// Root and file set as a completed scan leaves them: both replaced together,
-// under both locks, in the program's lock order.
-inline void register_scan(AppState& state, const std::string& root, std::initializer_list<std::string> files) {
-  std::scoped_lock root_lock(state.scan_root.mutex);
-  std::scoped_lock files_lock(state.allowed_files.mutex);
-  state.scan_root.value = root;
-  state.allowed_files.value = {files.begin(), files.end()};
-}
 
 }  // namespace tessary::test
 
