@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
 #include "envfile/env_writer.h"
 #include "commands/answers.h"
@@ -125,6 +126,18 @@ void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& rep
   answer_from_file_worker(ctx.files, reply, [&state, path = std::move(*path)] { return read_env_file(state, path); });
 }
 
+// Every file of the scan at once, for the page's index: each path answered
+// with its document or its error, so the call itself fails only on its
+// argument.
+void run_read_many(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto paths = string_list_arg(message, "paths");
+  if (!paths) return reply->send(text_failure_answer(paths.error()));
+  AppState& state = ctx.state;
+  answer_from_file_worker(ctx.files, reply, [&state, paths = std::move(*paths)] {
+    return std::expected<std::vector<EnvReadEntry>, AppError>(read_env_files(state, paths));
+  });
+}
+
 void run_write(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
   auto path = string_arg(message, "path");
   if (!path) return reply->send(text_failure_answer(path.error()));
@@ -179,9 +192,10 @@ void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedRepl
   reply->send(success_answer(Json(nullptr)));
 }
 
-constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
     {"scan_env_files", &run_scan},
     {"read_env_file", &run_read},
+    {"read_env_files", &run_read_many},
     {"write_env_file", &run_write},
     {"cancel_scan", &run_cancel},
     {"git_status", &run_git_status},
