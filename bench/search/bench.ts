@@ -1,14 +1,15 @@
 // The page's side of search across projects, for bench/search/run.
-//   generate DIR          makes a tree of 500 projects with 4 env files each
-//                         (2,000 files, about 100,000 variables)
-//   measure OUT READ_MS JSON_MS RG_MS
-//                         builds the index from the core's answer in OUT
-//                         (scan.json, batch.json, written by the driver),
-//                         times keystrokes on it and weighs it; READ_MS and
-//                         JSON_MS are the core's times, RG_MS ripgrep's.
+//   generate DIR   makes a tree of 500 projects with 4 env files each
+//                  (2,000 files, about 100,000 variables)
+//   measure ROOT URL TOKEN RG_MS
+//                  scans ROOT through the devhost at URL, then makes the
+//                  index as the page would: read_env_files for every file
+//                  through the devhost, JSON.parse of the answer, the index;
+//                  times keystrokes on it and weighs it. RG_MS is ripgrep's
+//                  time on the same files.
 // Run with --expose-gc: the index's weight is taken between two collections.
 
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { DEFAULT_LOADER, detectLoader } from "../../ui/src/lib/projectLoader";
 import { search } from "../../ui/src/lib/search/search";
@@ -108,47 +109,65 @@ function weight(): number {
   return usage.heapUsed + usage.arrayBuffers;
 }
 
-function measure(out: string, readMs: number, jsonMs: number, rgMs: number): void {
-  const groups = (JSON.parse(readFileSync(join(out, "scan.json"), "utf8")) as { groups: ProjectGroup[] }).groups;
-  const answer = readFileSync(join(out, "batch.json"), "utf8");
+/** One command through the devhost, as the page's bridge sends it; the answer's text. */
+async function invoke(url: string, token: string, message: object): Promise<string> {
+  const response = await fetch(`${url}/invoke`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+    body: JSON.stringify(message),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${JSON.stringify(message).slice(0, 80)}: ${response.status} ${text.slice(0, 200)}`);
+  return text;
+}
 
-  // (a) The first build is the one the page makes after a scan: no warm-up.
-  let start = performance.now();
-  let index = build(groups, answer);
-  const firstMs = performance.now() - start;
-  const warm: number[] = [];
-  for (let run = 0; run < 5; run++) {
-    start = performance.now();
+async function measure(root: string, url: string, token: string, rgMs: number): Promise<void> {
+  const groups = (JSON.parse(await invoke(url, token, { cmd: "scan_env_files", rootPath: root })) as { groups: ProjectGroup[] }).groups;
+  const paths = groups.flatMap((group) => group.envFiles.map((file) => file.absolutePath));
+
+  // (a) From the call to the index, as the page does after a scan: the
+  // first time (nothing warmed up, as in the app), then warm.
+  let answer = "";
+  const runs: { total: number; call: number }[] = [];
+  let index: SearchIndex | null = null;
+  for (let run = 0; run < 6; run++) {
+    index = null;
+    const start = performance.now();
+    answer = await invoke(url, token, { cmd: "read_env_files", paths });
+    const answered = performance.now();
     index = build(groups, answer);
-    warm.push(performance.now() - start);
+    runs.push({ total: performance.now() - start, call: answered - start });
   }
   let files = 0;
   let variables = 0;
   let bytes = 0;
-  for (const file of index.files.values()) {
+  for (const file of index!.files.values()) {
+    if (file.status !== "read") throw new Error(`${file.ref.absolutePath} was not read`);
     files++;
     variables += file.count;
     bytes += file.ref.size;
   }
-  if (files !== 2000 || index.projects.length !== PROJECTS) throw new Error(`expected 2000 files, indexed ${files}`);
-  const coreMs = readMs + jsonMs;
-  const readyMs = coreMs + firstMs;
-  console.log(`tree: ${files} files, ${variables} variables, ${(bytes / 1e6).toFixed(2)} MB`);
+  if (files !== 2000 || index!.projects.length !== PROJECTS) throw new Error(`expected 2000 files, indexed ${files}`);
+  const [first, ...warm] = runs;
+  const warmTotal = median(warm.map((run) => run.total));
+  console.log(`tree: ${files} files, ${variables} variables, ${(bytes / 1e6).toFixed(2)} MB; answer ${(answer.length / 1e6).toFixed(1)} MB of JSON`);
   console.log(
-    `(a) index ready: ${readyMs.toFixed(1)} ms = core batch read ${readMs.toFixed(1)} ms + its JSON text ${jsonMs.toFixed(1)} ms` +
-      ` + page JSON.parse and index ${firstMs.toFixed(1)} ms (first build; ${median(warm).toFixed(1)} ms once warm)`,
+    `(a) index ready through the devhost: ${first!.total.toFixed(1)} ms the first time = read_env_files answered ${first!.call.toFixed(1)} ms` +
+      ` + JSON.parse and index ${(first!.total - first!.call).toFixed(1)} ms; warm ${warmTotal.toFixed(1)} ms` +
+      ` (answered ${median(warm.map((run) => run.call)).toFixed(1)} ms)`,
   );
   console.log(
-    `    ripgrep "=" over the same files: ${rgMs.toFixed(1)} ms; ratio ${(readyMs / rgMs).toFixed(2)}x` +
-      ` (warm page part: ${((coreMs + median(warm)) / rgMs).toFixed(2)}x; goal <= 2x)`,
+    `    ripgrep "=" over the same files: ${rgMs.toFixed(1)} ms; ratio ${(first!.total / rgMs).toFixed(2)}x first,` +
+      ` ${(warmTotal / rgMs).toFixed(2)}x warm (goal <= 2x)`,
   );
 
   // (b) Typing into "Key or value": every prefix of a few queries, each
   // timed on its own (median of 5), the first search of all included.
   const typed = ["database_url", "secret", "postgres://app_12", "grüße", "a1b2", "zzzz", "e"];
   const per: { text: string; ms: number }[] = [];
-  start = performance.now();
-  search(index, "d");
+  const ready = index!;
+  let start = performance.now();
+  search(ready, "d");
   const firstSearch = performance.now() - start;
   let shown = 0;
   for (const word of typed) {
@@ -157,7 +176,7 @@ function measure(out: string, readMs: number, jsonMs: number, rgMs: number): voi
       const samples: number[] = [];
       for (let round = 0; round < 5; round++) {
         start = performance.now();
-        shown += search(index, text).shown;
+        shown += search(ready, text).shown;
         samples.push(performance.now() - start);
       }
       per.push({ text, ms: median(samples) });
@@ -171,7 +190,7 @@ function measure(out: string, readMs: number, jsonMs: number, rgMs: number): voi
 
   // (c) What the index adds: weighed with and without it, the answer's
   // text and records gone in both; the median of 5, as collections vary.
-  index = null as unknown as SearchIndex;
+  index = null;
   const weights: number[] = [];
   let kept: SearchIndex | null = null;
   for (let round = 0; round < 5; round++) {
@@ -190,5 +209,5 @@ function measure(out: string, readMs: number, jsonMs: number, rgMs: number): voi
 
 const [mode, ...args] = process.argv.slice(2);
 if (mode === "generate") generate(args[0]!);
-else if (mode === "measure") measure(args[0]!, Number(args[1]), Number(args[2]), Number(args[3]));
-else throw new Error("usage: bench.mjs generate DIR | measure OUT READ_MS JSON_MS RG_MS");
+else if (mode === "measure") await measure(args[0]!, args[1]!, args[2]!, Number(args[3]));
+else throw new Error("usage: bench.mjs generate DIR | measure ROOT URL TOKEN RG_MS");
