@@ -16,7 +16,8 @@ namespace tessary::test_support {
 // and canonical (a TempTree's are), since the guard compares them with
 // resolved paths. The texts of names that are not UTF-8 are left as they are.
 inline void register_scan(AppState& state, const std::string& root, std::initializer_list<std::string> files) {
-  std::scoped_lock lock(state.scan_root.mutex, state.allowed_files.mutex);
+  std::scoped_lock root_lock(state.scan_root.mutex);
+  std::scoped_lock files_lock(state.allowed_files.mutex);
   state.scan_root.value = root;
   state.allowed_files.value = {files.begin(), files.end()};
 }
