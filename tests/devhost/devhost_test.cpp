@@ -506,13 +506,15 @@ TEST(Devhost, SlowClientsAreCutOffWithoutHoldingUpOthers) {
     slow.back()->send_all("POST /invoke HTTP/1.1\r\nHost: " + host.host() + "\r\n");
   }
   std::atomic<bool> dripping{true};
+  std::promise<void> first_round;
   std::thread drip([&] {
-    while (dripping) {
+    for (bool first = true; dripping; first = false) {
       for (const auto& connection : slow) connection->try_send("X");
-      std::this_thread::sleep_for(300ms);
+      if (first) first_round.set_value();
+      std::this_thread::sleep_for(300ms);  // the pace of a slow sender
     }
   });
-  std::this_thread::sleep_for(500ms);  // every slow head has begun
+  first_round.get_future().wait();  // every slow head is on its way, a byte at a time
   const auto asked = std::chrono::steady_clock::now();
   const Reply answer = call(host, R"({"cmd":"cancel_scan"})");
   const auto took = std::chrono::steady_clock::now() - asked;

@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
-import { diffEntries, openTab, sleep, tableKeys, waitForStatus } from "./views-steps.mjs";
+import { diffEntries, drawn, openTab, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "API_URL=http://localhost:3000\nDEBUG=\n";
 const EXAMPLE = "API_URL=\nDEBUG=\nexport SECRET_KEY=change-me\n";
@@ -120,7 +120,7 @@ describe("project health", () => {
     await app.waitFor("the other files read", async () => JSON.stringify(await read()) === JSON.stringify(expected));
     assert.doesNotMatch(await table.getText(), /localhost|change-me/);
     await app.driver.executeScript("arguments[0].scrollIntoView({ block: 'end' });", table);
-    await sleep(300); // the scrolled frame on screen
+    await drawn(app); // the scrolled frame on screen
     app.screenshot("project-health-compare-tab");
   });
 

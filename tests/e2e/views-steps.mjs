@@ -4,6 +4,13 @@ import { Key } from "selenium-webdriver";
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/** Waits until the page has drawn what it shows now: the second animation frame from here. */
+export async function drawn(app) {
+  await app.driver.executeAsyncScript(
+    "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
+  );
+}
+
 /**
  * Replaces the whole text of a field by typing over it, as a person would
  * (a key field refuses to be emptied, so the selection is typed over).

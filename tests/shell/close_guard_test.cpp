@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -65,11 +66,23 @@ class GuardedWindow {
   void request_close() { gtk_window_close(GTK_WINDOW(window_)); }
   bool closed() const { return closed_; }
 
-  static void spin_for(int millis) {
-    for (int i = 0; i < millis / 10; ++i) {
-      while (gtk_events_pending()) gtk_main_iteration();
-      g_usleep(10'000);
-    }
+  // Once a question has been answered: runs the main loop until the page has
+  // answered a script sent now. The page takes the view's messages in the
+  // order they were sent, so by then it has finished the close request that
+  // the answer let go on, and a close it decided on has reached the view.
+  bool round_trip() {
+    auto answered = std::make_shared<bool>(false);
+    webkit_web_view_evaluate_javascript(
+        view_, "0", -1, nullptr, nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer flag) {
+          const std::unique_ptr<std::shared_ptr<bool>> done(static_cast<std::shared_ptr<bool>*>(flag));
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+            g_object_unref(value);
+          }
+          **done = true;
+        },
+        new std::shared_ptr<bool>(answered));
+    return spin_until([&] { return *answered; });
   }
 
   // Runs the main loop until `done` or about `rounds` hundredths of a second
@@ -136,7 +149,7 @@ TEST(CloseGuard, UnsavedPageAsksInItsOwnWordsAndTheAnswerDecides) {
   guint source = g_timeout_add(50, &Answerer::look, &cancel);
   window.request_close();
   EXPECT_TRUE(GuardedWindow::spin_until([&] { return cancel.answered == 1; }));
-  GuardedWindow::spin_for(1000);  // time for a wrong close to show
+  EXPECT_TRUE(window.round_trip());  // a wrong close would have come by now
   EXPECT_FALSE(window.closed());
   g_source_remove(source);
 

@@ -177,7 +177,8 @@ test("the save shortcut does nothing while a question is on screen", async () =>
   await page.user.click(fileList().getByRole("button", { name: /\.env\.local/ }));
   await question("Discard unsaved changes?");
   fireEvent.keyDown(window, { key: "s", ctrlKey: true });
-  await act(async () => new Promise((resolve) => setTimeout(resolve, 50)));
+  // Whatever the key started has run: the fake host answers within the same task.
+  await act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
   expect(page.writes()).toEqual([]);
 });
 
