@@ -179,7 +179,7 @@ export class App {
     this.webdriver.stderr.on("data", keep);
 
     const capabilities = {
-      browserName: "Tessary",
+      browserName: this.options.browserName ?? "Tessary",
       "webkitgtk:browserOptions": { binary: this.options.binary, args: this.options.args },
     };
     const session = (async () => {
@@ -343,7 +343,8 @@ export class App {
  * Launches the app under automation. Options: `dataHome` (a folder holding
  * data/, cache/ and config/; a fresh temporary one by default), `args`
  * (default ["--automation"]), `env` (extra variables), `keepData`,
- * `sessionTimeoutMs` (default 30 s, or $TESSARY_SESSION_TIMEOUT_MS).
+ * `sessionTimeoutMs` (default 30 s, or $TESSARY_SESSION_TIMEOUT_MS);
+ * `binary` and `browserName` drive another WebKitGTK browser instead.
  */
 export async function launchApp(options = {}) {
   const app = new App({
