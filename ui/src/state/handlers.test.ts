@@ -299,7 +299,7 @@ describe("selectGroup and openEnvFile", () => {
     expect(state().selectedFile).toBe(appGroup.envFiles[0]);
   });
 
-  test("a file that cannot be read leaves the open file and its edits, without a toast", async () => {
+  test("a file that cannot be read leaves the open file, its edits and its project shown, without a toast", async () => {
     const edited = { ...openState(), rawText: "A=1\nEDIT=1" };
     const { state, toasts, handlers } = setup({ state: edited, commands: { read_env_file: readFromDisk } });
     const gone = group("/p/gone", [".env"]);
@@ -310,7 +310,7 @@ describe("selectGroup and openEnvFile", () => {
     expect(drawn(state())).toStrictEqual({
       ...initialState,
       ...edited,
-      selectedGroupId: gone.id,
+      selectedGroupId: appGroup.id,
       statusMessage: `${gone.envFiles[0]!.absolutePath} no longer exists.`,
     });
   });

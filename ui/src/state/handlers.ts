@@ -119,7 +119,13 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       dispatch({ type: "openFileSuccess", file, document });
       return true;
     } catch (failure) {
-      dispatch({ type: "patch", patch: { statusMessage: failureText(failure, "read", file.absolutePath) } });
+      // The file open before stays open with its edits (nothing is lost to
+      // a read that failed), and so does its project: the heading must name
+      // the project whose keys the table shows.
+      const { selectedFile: open, groups } = getState();
+      const openGroup = open && groups.find((group) => group.envFiles.some((f) => f.absolutePath === open.absolutePath));
+      const statusMessage = failureText(failure, "read", file.absolutePath);
+      dispatch({ type: "patch", patch: openGroup ? { statusMessage, selectedGroupId: openGroup.id } : { statusMessage } });
       return false;
     }
   }
@@ -394,7 +400,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   function noticeReceived(notice: FileChangedNotice): void {
     const { selectedFile, example, compareFiles } = getState();
     if (selectedFile?.absolutePath === notice.path) {
-      dispatch({ type: "patch", patch: { changedOnDisk: notice.path } });
+      void openFileChanged(selectedFile);
       return;
     }
     // The views beside the open file follow their files without asking:
@@ -403,6 +409,24 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       void readExample(selectedFile, example.file);
     }
     if (notice.path in compareFiles) void rereadCompareFile(notice.path);
+  }
+
+  /**
+   * Another program changed the open file: what it holds now decides what is
+   * said. Other bytes: the banner that offers to reload. The same bytes (a
+   * touch, a rewrite of the same text): nothing. Gone or unreadable: the
+   * reason, with the path, and no offer to reload what cannot be read.
+   */
+  async function openFileChanged(file: EnvFileRef): Promise<void> {
+    const path = file.absolutePath;
+    const stillOpen = () => getState().selectedFile?.absolutePath === path && getState().document !== null;
+    try {
+      const current = await client.readEnvFile(path);
+      if (!stillOpen() || current?.contentHash === getState().document?.contentHash) return;
+      dispatch({ type: "patch", patch: { changedOnDisk: path } });
+    } catch (failure) {
+      if (stillOpen()) dispatch({ type: "patch", patch: { changedOnDisk: null, statusMessage: failureText(failure, "read", path) } });
+    }
   }
 
   async function reloadChangedFile(): Promise<void> {

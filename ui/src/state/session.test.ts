@@ -85,8 +85,9 @@ describe("booting the page", () => {
     const view = deferred<string>();
     const booted = bootPage(session, () => view.promise, () => {});
     await vi.waitFor(() => expect(session.store.getState().document).not.toBeNull());
+    bridge.on("read_env_file", () => documentOf(project.envFiles[0]!, "A=2"));
     bridge.emitNotice({ type: "fileChanged", path: project.envFiles[0]!.absolutePath });
-    expect(session.store.getState().changedOnDisk).toBe(project.envFiles[0]!.absolutePath);
+    await vi.waitFor(() => expect(session.store.getState().changedOnDisk).toBe(project.envFiles[0]!.absolutePath));
     view.resolve("view");
     await booted;
   });

@@ -5,6 +5,7 @@ import { translate } from "@/lib/i18n";
 import { browserStorage } from "@/lib/storage";
 import { createHandlers } from "@/state/handlers";
 import { initialState } from "@/state/reducer";
+import { statusLine } from "@/state/status";
 import { createPageStore } from "@/state/store";
 import { followShownFiles } from "@/state/watching";
 import { createFakeBridge, installFakeBridge } from "@/test/fakeBridge";
@@ -84,7 +85,24 @@ describe("the files the host watches for the page", () => {
     await vi.waitFor(() => expect(store.getState().compareFiles[local.absolutePath]?.[0]).toMatchObject({ value: "2" }));
     expect(store.getState().changedOnDisk).toBeNull();
 
+    disk[env.absolutePath] = "A=outside\n";
     handlers.noticeReceived({ type: "fileChanged", path: env.absolutePath });
-    expect(store.getState().changedOnDisk).toBe(env.absolutePath);
+    await vi.waitFor(() => expect(store.getState().changedOnDisk).toBe(env.absolutePath));
+  });
+
+  test("a notice for the open file says what it holds now: the same bytes nothing, gone its sentence", async () => {
+    const { store, handlers, bridge } = setup();
+    await handlers.runScan("/p");
+    handlers.noticeReceived({ type: "fileChanged", path: env.absolutePath });
+    await vi.waitFor(() => expect(bridge.calls.filter((call) => call.path === env.absolutePath)).toHaveLength(2));
+    expect(store.getState().changedOnDisk).toBeNull();
+
+    bridge.on("read_env_file", () => {
+      throw { type: "IoError", message: "No such file or directory (os error 2)" };
+    });
+    handlers.noticeReceived({ type: "fileChanged", path: env.absolutePath });
+    await vi.waitFor(() => expect(statusLine(store.getState().statusMessage!, translate)).toBe(`${env.absolutePath} no longer exists.`));
+    expect(store.getState().changedOnDisk).toBeNull();
+    expect(store.getState().document).not.toBeNull(); // the text and its edits stay
   });
 });

@@ -246,6 +246,11 @@ describe("the notice that the open file changed on disk", () => {
     act(() => page.bridge.emitNotice({ type: "fileChanged", path: LOCAL }));
     act(() => page.bridge.emitNotice({ type: "somethingElse", path: ENV }));
     expect(banner()).toBeNull();
+    // Told of, but the bytes are those the page holds: nothing to say.
+    act(() => page.bridge.emitNotice({ type: "fileChanged", path: ENV }));
+    await waitFor(() => expect(page.bridge.calls.filter((call) => call.cmd === "read_env_file")).toHaveLength(2));
+    expect(banner()).toBeNull();
+    page.files.set(ENV, "FRESH=1\n");
     act(() => page.bridge.emitNotice({ type: "fileChanged", path: ENV }));
     expect(await screen.findByText(".env changed on disk.")).toBeInTheDocument();
     // Above the tabs.

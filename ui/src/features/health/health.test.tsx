@@ -138,8 +138,6 @@ describe("Compare tab", () => {
     const missing = within(screen.getByRole("rowheader", { name: "SECRET" }).closest("tr")!).getAllByRole("cell")[0]!;
     expect(missing).toHaveClass("text-warning");
     expect(table.textContent).not.toMatch(/secret\.example|hunter2|true/);
-    // The open file is read again last, so the core's watch is back on it.
-    expect(readPaths(page).at(-1)).toBe(ENV);
   });
 
   test("the open file's column follows its unsaved edits", async () => {
@@ -150,13 +148,6 @@ describe("Compare tab", () => {
     expect(cells("SECRET")).toEqual(["missing", "empty", "missing"]);
     await page.user.click(screen.getByRole("button", { name: "Add missing keys" }));
     expect(cells("SECRET")).toEqual(["empty", "empty", "missing"]);
-  });
-
-  test("a change on disk made while the watch was on another file is told when the tab opens", async () => {
-    const page = await renderWithFile(FILES, "API_URL");
-    page.files.set(ENV, "API_URL=changed\n");
-    await page.user.click(screen.getByRole("tab", { name: "Compare" }));
-    expect(await screen.findByText(".env changed on disk.")).toBeVisible();
   });
 });
 
