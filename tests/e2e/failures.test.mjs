@@ -188,6 +188,11 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
         if (failure.action === "read") {
           failure.spoil?.(dir, mounted);
           await openProject(app, project, async () => (await statusLine(app)) === sentence);
+          // The file open before stays, and so does its project's name above
+          // it: the heading never names a project whose keys are not shown.
+          const heading = await app.driver.executeScript("return document.querySelector('main h2')?.textContent ?? '';");
+          assert.notEqual(heading, project);
+          assert.ok((await app.query("textbox", `Value of ${keyOf(heading)}`)).length > 0, `the table shows ${heading}`);
         } else {
           await setBackup(app, failure.backup === true);
           const value = `Value of ${keyOf(project)}`;
@@ -197,6 +202,8 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
           await (await app.find("button", "Save")).click();
           assert.equal(await toastDescription(app, "Save failed"), sentence);
           await waitForStatus(app, sentence);
+          // A file that is gone is said to be gone, not "changed on disk".
+          assert.deepEqual(await app.queryText(/changed on disk/), []);
           // Nothing of the failed save is left on disk: the file as it was,
           // no backup, no half-written copy.
           if (existsSync(dir)) {
