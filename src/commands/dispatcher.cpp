@@ -7,6 +7,7 @@
 #include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
 #include "envfile/env_writer.h"
+#include "envfile/leftover_temps.h"
 #include "commands/answers.h"
 #include "commands/cancel_scan.h"
 #include "commands/file_worker.h"
@@ -187,12 +188,20 @@ void run_watch(Context& ctx, const BridgeMessage& message, const SharedReply& re
   });
 }
 
+void run_remove_leftovers(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
+  auto path = string_arg(message, "path");
+  if (!path) return reply->send(text_failure_answer(path.error()));
+  AppState& state = ctx.state;
+  answer_from_file_worker(ctx.files, reply,
+                          [&state, path = std::move(*path)] { return remove_leftover_temps(state, path); });
+}
+
 void run_cancel(Context& ctx, const BridgeMessage& /*message*/, const SharedReply& reply) {
   cancel_scan(ctx.state);
   reply->send(success_answer(Json(nullptr)));
 }
 
-constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 8> kCommands{{
     {"scan_env_files", &run_scan},
     {"read_env_file", &run_read},
     {"read_env_files", &run_read_many},
@@ -200,6 +209,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
     {"cancel_scan", &run_cancel},
     {"git_status", &run_git_status},
     {"watch_files", &run_watch},
+    {"remove_leftover_temps", &run_remove_leftovers},
 }};
 
 void handle(Context& ctx, std::string_view text, const SharedReply& reply) {

@@ -23,7 +23,8 @@ struct Answer {
 using Reply = std::function<void(Answer)>;
 
 // What runs where, and in what order answers come:
-// - read_env_file, write_env_file and watch_files run on one file worker,
+// - read_env_file, read_env_files, write_env_file, watch_files and
+//   remove_leftover_temps run on one file worker,
 //   one at a time in the order dispatch() was called; their answers come in
 //   that order, from that thread. No two of them ever overlap.
 // - scan_env_files and git_status each run on a thread of their own, beside

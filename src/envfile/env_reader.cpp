@@ -7,6 +7,7 @@
 
 #include "envfile/content_hash.h"
 #include "envfile/guarded_file.h"
+#include "envfile/leftover_temps.h"
 #include "guard/path_guard.h"
 #include "guard/path_id.h"
 #include "posix/at_file.h"
@@ -68,6 +69,8 @@ std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view cano
   file.file_name = lossy_utf8(parts.name);
   file.folder_path = lossy_utf8(parts.folder);
   file.size = static_cast<std::uint64_t>(st->st_size);
+  document.leftover_temps =
+      static_cast<std::uint32_t>(leftover_temps(target->folder.get(), target->name, target->status).size());
 #ifdef __APPLE__
   file.modified_at = millis_since_epoch(st->st_mtimespec);
 #else

@@ -7,6 +7,7 @@
 #include "envfile/content_hash.h"
 #include "envfile/file_access.h"
 #include "envfile/guarded_file.h"
+#include "envfile/leftover_temps.h"
 #include "envfile/local_stamp.h"
 #include "envfile/made_file.h"
 #include "guard/path_guard.h"
@@ -88,7 +89,7 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
 
   auto stamp = local_stamp();
   if (!stamp) return std::unexpected(stamp.error());
-  auto temp = make_copy(*target, "." + target->name + ".tmp-" + *stamp, content);
+  auto temp = make_copy(*target, temp_name_of(target->name, *stamp), content);
   if (!temp) return std::unexpected(temp.error());
 
   // A link put at the target's name since it was opened would be replaced by

@@ -70,6 +70,8 @@ struct EnvDocument {
   std::vector<EnvLine> lines;
   std::string content_hash;  // "sha256:" + 64 lower-case hex digits of the bytes read
   std::string line_ending;   // "\r\n" when most line ends are CRLF, else "\n"
+  // Copies that interrupted saves of the file left beside it.
+  std::uint32_t leftover_temps = 0;
   friend bool operator==(const EnvDocument&, const EnvDocument&) = default;
 };
 

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <random>
 #include <thread>
 
 #include "env_fixture.h"
+#include "envfile/env_reader.h"
 #include "envfile/env_writer.h"
+#include "envfile/leftover_temps.h"
 
 namespace tessary {
 namespace {
@@ -84,6 +87,20 @@ TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
   // Both contents must have been seen, or the kills never met a save at work.
   EXPECT_GT(saw_first, 0);
   EXPECT_GT(saw_second, 0);
+
+  // A kill between the copy and the rename leaves the copy: every one is
+  // found as ours, counted by a read, and removed on request.
+  std::set<std::string> copies = names_in(tree.path("app"));
+  copies.erase(".env");
+  for (const std::string& name : copies) EXPECT_TRUE(is_temp_name_of(name, ".env")) << name;
+  auto document = read_env_file(state, env);
+  ASSERT_TRUE(document) << document.error().message;
+  EXPECT_EQ(document->leftover_temps, copies.size());
+  auto removed = remove_leftover_temps(state, env);
+  ASSERT_TRUE(removed) << removed.error().message;
+  EXPECT_EQ(*removed, copies.size());
+  EXPECT_EQ(names_in(tree.path("app")), std::set<std::string>{".env"});
+  std::cout << copies.size() << " copies left by " << kRounds << " killed saves\n";
 }
 
 }  // namespace

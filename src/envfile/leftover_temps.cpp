@@ -1,0 +1,92 @@
+#include "envfile/leftover_temps.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "envfile/guarded_file.h"
+#include "guard/path_guard.h"
+#include "posix/at_file.h"
+
+namespace tessary {
+namespace {
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr std::size_t kStampDigits = 14;
+
+bool made_by_our_saves(const struct stat& st, const struct stat& target) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != 0600) return false;
+  const uid_t self = ::geteuid();
+  return st.st_uid == self || (self == 0 && st.st_uid == target.st_uid);
+}
+
+}  // namespace
+
+std::string temp_name_of(std::string_view target_name, std::string_view stamp) {
+  return "." + std::string(target_name) + ".tmp-" + std::string(stamp);
+}
+
+bool is_temp_name_of(std::string_view name, std::string_view target_name) {
+  const std::string prefix = temp_name_of(target_name, "");
+  if (!name.starts_with(prefix)) return false;
+  std::string_view rest = name.substr(prefix.size());
+  if (rest.size() < kStampDigits || !all_digits(rest.substr(0, kStampDigits))) return false;
+  rest.remove_prefix(kStampDigits);
+  if (rest.empty()) return true;
+  // The free-name counter: "-1" to "-9999", no leading zero.
+  if (rest.front() != '-') return false;
+  rest.remove_prefix(1);
+  return all_digits(rest) && rest.size() <= 4 && rest.front() != '0';
+}
+
+std::vector<std::string> leftover_temps(int folder, std::string_view target_name, const struct stat& target) {
+  std::vector<std::string> found;
+  // A handle of its own: the listing moves its offset and closedir closes it.
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return found;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!is_temp_name_of(name, target_name)) continue;
+    const auto st = status_at(folder, name);
+    if (st && made_by_our_saves(*st, target)) found.push_back(name);
+  }
+  ::closedir(dir);
+  std::ranges::sort(found);
+  return found;
+}
+
+std::expected<std::uint32_t, AppError> remove_leftover_temps(AppState& state, std::string_view path) {
+  auto canonical = ensure_allowed_path(state, path);
+  if (!canonical) return std::unexpected(canonical.error());
+  auto target = open_guarded_file(*canonical);
+  if (!target) {
+    AppError error = target.error();
+    if (error.kind == AppError::Kind::IoError && error.path.empty()) error.path = path;
+    return std::unexpected(error);
+  }
+  std::uint32_t removed = 0;
+  std::optional<AppError> first_failure;
+  for (const std::string& name : leftover_temps(target->folder.get(), target->name, target->status)) {
+    if (auto gone = unlink_at(target->folder.get(), name); gone) {
+      ++removed;
+    } else if (!first_failure) {
+      first_failure = gone.error();
+      first_failure->path = std::string(path);
+    }
+  }
+  if (first_failure) return std::unexpected(*first_failure);
+  return removed;
+}
+
+}  // namespace tessary
