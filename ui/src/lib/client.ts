@@ -101,6 +101,14 @@ export function watchFiles(paths: string[]): Promise<PathRefused[]> {
   return invokeCommand<PathRefused[]>("watch_files", { paths });
 }
 
+/**
+ * Removes the copies that interrupted saves left beside the file at `path`
+ * (those its document counts); answers how many were removed.
+ */
+export function removeLeftoverTemps(path: string): Promise<number> {
+  return invokeCommand<number>("remove_leftover_temps", { path });
+}
+
 /** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
 export async function openFolderDialog(start?: string): Promise<string | null> {
   const chosen = await getBridge().pickFolder(start);
@@ -123,6 +131,7 @@ export interface CommandClient {
   cancelScan: typeof cancelScan;
   gitStatus: typeof gitStatus;
   watchFiles?: typeof watchFiles;
+  removeLeftoverTemps?: typeof removeLeftoverTemps;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
 }
@@ -135,6 +144,7 @@ export const commandClient: CommandClient = {
   cancelScan,
   gitStatus,
   watchFiles,
+  removeLeftoverTemps,
   openFolderDialog,
   setCloseQuestion,
 };

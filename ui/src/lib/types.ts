@@ -56,6 +56,8 @@ export interface EnvDocument {
   contentHash: string;
   /** "\r\n" when most line ends of the file were CRLF, otherwise "\n". */
   lineEnding: LineEnding;
+  /** Copies that interrupted saves left beside the file; absent when there are none. */
+  leftoverTemps?: number;
 }
 
 export interface WriteOptions {

@@ -44,6 +44,8 @@ export interface Handlers {
   clearSavedFolder(): Promise<void>;
   /** The user's answer to the question shown; closing it any other way is "cancel". */
   answerQuestion(answer: Answer): void;
+  /** Removes what interrupted saves left beside the open file. */
+  removeLeftoverTemps(): Promise<void>;
   /** A notice from the native side: the open file's is shown; the example and compared files are read again. */
   noticeReceived(notice: FileChangedNotice): void;
   /** Reads the changed file again, asking first when there are unsaved edits. */
@@ -429,6 +431,20 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     }
   }
 
+  /** Removes the copies interrupted saves left beside the open file, and says how many went. */
+  async function removeLeftoverTemps(): Promise<void> {
+    const { selectedFile } = getState();
+    if (!selectedFile || !client.removeLeftoverTemps) return;
+    const path = selectedFile.absolutePath;
+    try {
+      const removed = await client.removeLeftoverTemps(path);
+      dispatch({ type: "leftoverTempsRemoved", path });
+      dispatch({ type: "patch", patch: { statusMessage: { key: "leftoverTempsRemoved", values: { count: removed } } } });
+    } catch (failure) {
+      dispatch({ type: "patch", patch: { statusMessage: failureText(failure, "write", path) } });
+    }
+  }
+
   async function reloadChangedFile(): Promise<void> {
     const { selectedFile, changedOnDisk } = getState();
     if (!selectedFile || changedOnDisk !== selectedFile.absolutePath) return;
@@ -453,6 +469,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     clearSavedFolder,
     answerQuestion,
     noticeReceived,
+    removeLeftoverTemps,
     reloadChangedFile,
     dismissChangeNotice,
     loadCompareFiles,

@@ -119,6 +119,7 @@ export type PageAction =
       modifiedAt?: number;
     }
   | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
+  | { type: "leftoverTempsRemoved"; path: string }
   | { type: "exampleRead"; example: ExampleRead }
   | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
   | { type: "loaderChosen"; folder: string; loader: LoaderId }
@@ -218,6 +219,10 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, rawText: action.rawText };
     case "gitStatusSuccess":
       return { ...state, gitStatus: Object.fromEntries(action.statuses.map((status) => [status.path, status])) };
+    case "leftoverTempsRemoved":
+      // The lines stay the same array: nothing drawn from them is redone.
+      if (!state.document || state.selectedFile?.absolutePath !== action.path) return state;
+      return { ...state, document: { ...state.document, leftoverTemps: 0 } };
     case "exampleRead":
       return { ...state, example: action.example };
     case "compareFilesRead":

@@ -10,6 +10,7 @@ import { DiskChangeBanner } from "@/features/guard/DiskChangeBanner";
 import { CompareTab } from "@/features/health/CompareTab";
 import { ExampleComparison } from "@/features/health/ExampleComparison";
 import { BackupIgnoreNote, TrackedFileBanner } from "@/features/health/GitNotices";
+import { LeftoverTempsNotice } from "@/features/health/LeftoverTemps";
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
 import { ReadAsSelect } from "@/features/reading/ReadAsSelect";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
@@ -79,6 +80,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
       <div className="mt-4">
         <DiskChangeBanner />
         <TrackedFileBanner />
+        <LeftoverTempsNotice />
         <DuplicateKeysBanner />
         <ExampleComparison />
         <Tabs

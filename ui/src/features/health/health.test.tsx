@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
-import { fileRef } from "@/test/fixtures";
+import { documentOf, fileRef } from "@/test/fixtures";
 import { group, keyFields, renderPage, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
 
 const ENV = "/p/app/.env";
@@ -208,5 +208,36 @@ describe("git leak guard", () => {
     await waitFor(() => expect(page.bridge.calls.some((call) => call.cmd === "git_status")).toBe(true));
     expect(screen.queryByText(/by git/)).toBeNull();
     expect(page.toasts.map((toast) => toast.kind)).toEqual(["success"]);
+  });
+});
+
+describe("copies left by interrupted saves", () => {
+  const statusTexts = () => screen.getAllByRole("status").map((element) => element.textContent);
+
+  test("are counted over the open file; Remove them takes them away and says how many went", async () => {
+    const page = await renderWithFile({ [ENV]: "A=1\n", [LOCAL]: "A=2\n" }, "A");
+    expect(screen.queryByText(/left by an interrupted save/)).toBeNull();
+    page.bridge.on("read_env_file", ({ path }) => ({ ...documentOf(fileRef(String(path)), "A=1\n"), leftoverTemps: 2 }));
+    page.bridge.on("remove_leftover_temps", () => 2);
+    await page.user.click(fileItem(".env.local"));
+    await page.user.click(fileItem(".env"));
+    expect(await screen.findByText("2 temporary files left by an interrupted save.")).toBeVisible();
+    await page.user.click(screen.getByRole("button", { name: "Remove them" }));
+    await waitFor(() => expect(screen.queryByText(/left by an interrupted save/)).toBeNull());
+    expect(page.bridge.calls.at(-1)).toEqual({ cmd: "remove_leftover_temps", path: ENV });
+    expect(statusTexts()).toContain("Removed 2 temporary files.");
+  });
+
+  test("a removal the file system refuses says why and leaves the notice", async () => {
+    const page = await renderWithFile({ [ENV]: "A=1\n", [LOCAL]: "A=2\n" }, "A");
+    page.bridge.on("read_env_file", ({ path }) => ({ ...documentOf(fileRef(String(path)), "A=1\n"), leftoverTemps: 1 }));
+    page.bridge.on("remove_leftover_temps", () => {
+      throw { type: "IoError", message: "Permission denied (os error 13)" };
+    });
+    await page.user.click(fileItem(".env.local"));
+    await page.user.click(fileItem(".env"));
+    await page.user.click(await screen.findByRole("button", { name: "Remove them" }));
+    await waitFor(() => expect(statusTexts()).toContain(`Tessary may not write ${ENV}: permission denied.`));
+    expect(screen.getByText("1 temporary file left by an interrupted save.")).toBeVisible();
   });
 });

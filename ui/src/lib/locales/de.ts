@@ -115,6 +115,13 @@ export const de: TranslationTable = {
   trackedByGit: "Von git verfolgt",
   notIgnoredByGit: "Von git nicht ignoriert",
   trackedFileBanner: "Diese Datei wird von git verfolgt, daher stehen ihre Werte in der Historie des Repositorys.",
+  leftoverTemps_one: "{{count}} temporäre Datei, die ein unterbrochenes Speichern hinterlassen hat.",
+  leftoverTemps_many: "{{count}} temporäre Dateien, die ein unterbrochenes Speichern hinterlassen hat.",
+  leftoverTemps_other: "{{count}} temporäre Dateien, die ein unterbrochenes Speichern hinterlassen hat.",
+  removeLeftoverTemps: "Entfernen",
+  leftoverTempsRemoved_one: "{{count}} temporäre Datei entfernt.",
+  leftoverTempsRemoved_many: "{{count}} temporäre Dateien entfernt.",
+  leftoverTempsRemoved_other: "{{count}} temporäre Dateien entfernt.",
   backupNotIgnored: "git ignoriert Backups dieser Datei nicht.",
   // Reading values as the project's loader does.
   readAs: "Lesen als",

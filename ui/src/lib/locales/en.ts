@@ -122,6 +122,13 @@ export const en = {
   trackedByGit: "Tracked by git",
   notIgnoredByGit: "Not ignored by git",
   trackedFileBanner: "This file is tracked by git, so its values are in the repository history.",
+  leftoverTemps_one: "{{count}} temporary file left by an interrupted save.",
+  leftoverTemps_many: "{{count}} temporary files left by an interrupted save.",
+  leftoverTemps_other: "{{count}} temporary files left by an interrupted save.",
+  removeLeftoverTemps: "Remove them",
+  leftoverTempsRemoved_one: "Removed {{count}} temporary file.",
+  leftoverTempsRemoved_many: "Removed {{count}} temporary files.",
+  leftoverTempsRemoved_other: "Removed {{count}} temporary files.",
   backupNotIgnored: "Backups of this file would not be ignored by git.",
   // Reading values as the project's loader does.
   readAs: "Read as",

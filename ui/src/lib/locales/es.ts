@@ -115,6 +115,13 @@ export const es: TranslationTable = {
   trackedByGit: "Rastreado por git",
   notIgnoredByGit: "No ignorado por git",
   trackedFileBanner: "Este archivo está rastreado por git, así que sus valores están en el historial del repositorio.",
+  leftoverTemps_one: "{{count}} archivo temporal dejado por un guardado interrumpido.",
+  leftoverTemps_many: "{{count}} archivos temporales dejados por un guardado interrumpido.",
+  leftoverTemps_other: "{{count}} archivos temporales dejados por un guardado interrumpido.",
+  removeLeftoverTemps: "Eliminarlos",
+  leftoverTempsRemoved_one: "Se eliminó {{count}} archivo temporal.",
+  leftoverTempsRemoved_many: "Se eliminaron {{count}} archivos temporales.",
+  leftoverTempsRemoved_other: "Se eliminaron {{count}} archivos temporales.",
   backupNotIgnored: "git no ignoraría los respaldos de este archivo.",
   // Reading values as the project's loader does.
   readAs: "Leer como",

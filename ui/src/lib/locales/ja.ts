@@ -116,6 +116,13 @@ export const ja: TranslationTable = {
   trackedByGit: "git で追跡中",
   notIgnoredByGit: "git で無視されていません",
   trackedFileBanner: "このファイルは git で追跡されているため、値がリポジトリの履歴に残っています。",
+  leftoverTemps_one: "中断された保存が残した一時ファイルが {{count}} 件あります。",
+  leftoverTemps_many: "中断された保存が残した一時ファイルが {{count}} 件あります。",
+  leftoverTemps_other: "中断された保存が残した一時ファイルが {{count}} 件あります。",
+  removeLeftoverTemps: "削除する",
+  leftoverTempsRemoved_one: "一時ファイルを {{count}} 件削除しました。",
+  leftoverTempsRemoved_many: "一時ファイルを {{count}} 件削除しました。",
+  leftoverTempsRemoved_other: "一時ファイルを {{count}} 件削除しました。",
   backupNotIgnored: "このファイルのバックアップは git で無視されません。",
   // Reading values as the project's loader does.
   readAs: "読み込み方式",

@@ -115,6 +115,13 @@ export const ptBR: TranslationTable = {
   trackedByGit: "Rastreado pelo git",
   notIgnoredByGit: "Não ignorado pelo git",
   trackedFileBanner: "Este arquivo é rastreado pelo git, então seus valores estão no histórico do repositório.",
+  leftoverTemps_one: "{{count}} arquivo temporário deixado por um salvamento interrompido.",
+  leftoverTemps_many: "{{count}} arquivos temporários deixados por um salvamento interrompido.",
+  leftoverTemps_other: "{{count}} arquivos temporários deixados por um salvamento interrompido.",
+  removeLeftoverTemps: "Removê-los",
+  leftoverTempsRemoved_one: "{{count}} arquivo temporário removido.",
+  leftoverTempsRemoved_many: "{{count}} arquivos temporários removidos.",
+  leftoverTempsRemoved_other: "{{count}} arquivos temporários removidos.",
   backupNotIgnored: "Os backups deste arquivo não seriam ignorados pelo git.",
   // Reading values as the project's loader does.
   readAs: "Ler como",
