@@ -3,7 +3,7 @@
 // "Add missing keys", and the Compare tab's table of keys by file.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchRestored, tempDir } from "./lib/app.mjs";
@@ -124,9 +124,17 @@ describe("project health", () => {
     app.screenshot("project-health-compare-tab");
   });
 
-  // The core watches the file it read last: the reads of the example and of
-  // the other files must leave the watch on the open file.
-  it("still tells of outside changes to the open file after reading the others", async () => {
+  // The files the views show are watched beside the open one: a compared
+  // file or the example changed by another program is shown as it is now,
+  // and only the open file's change asks the user.
+  it("follows outside changes of the compared files and the example, and asks only about the open file", async () => {
+    writeFileSync(webEnv(), "API_URL=changed\nNEW_ONE=1\n");
+    await app.waitFor("the Compare tab to show the new key", async () =>
+      app.driver.executeScript(
+        "return [...document.querySelectorAll('tbody th[scope=row]')].some((th) => th.textContent === 'NEW_ONE');",
+      ),
+    );
+    assert.deepEqual(await app.queryText(/changed on disk/), []);
     writeFileSync(join(root, "web", ".env.local"), "LOCAL_ONLY=2\n");
     await app.findText(".env.local changed on disk.");
     await (await app.find("button", "Dismiss")).click();
@@ -134,7 +142,20 @@ describe("project health", () => {
     await (await app.find("button", /^\.env(?!\.)/)).click();
     await waitForStatus(app, "Loaded .env");
     await app.find("heading", "Compared with .env.example");
-    writeFileSync(webEnv(), "API_URL=changed\n");
+    writeFileSync(join(root, "web", ".env.example"), "API_URL=\nNEW_ONE=\n");
+    await app.findText("All keys match .env.example.");
+    assert.deepEqual(await app.queryText(/changed on disk/), []);
+
+    // A copy an interrupted save left, found when the file is read again.
+    const copy = join(root, "web", "..env.tmp-20261216000000");
+    writeFileSync(copy, "API_URL=half", { mode: 0o600 });
+    writeFileSync(webEnv(), "API_URL=outside\nNEW_ONE=1\n");
     await app.findText(".env changed on disk.");
+    await (await app.find("button", "Reload")).click();
+    await app.findText("1 temporary file left by an interrupted save.");
+    await (await app.find("button", "Remove them")).click();
+    await waitForStatus(app, "Removed 1 temporary file.");
+    assert.equal(existsSync(copy), false);
+    assert.deepEqual(await app.queryText(/left by an interrupted save/), []);
   });
 });
