@@ -153,6 +153,8 @@ describe("project health", () => {
     await app.findText(".env changed on disk.");
     await (await app.find("button", "Reload")).click();
     await app.findText("1 temporary file left by an interrupted save.");
+    await drawn(app);
+    app.screenshot("project-health-leftover-copy");
     await (await app.find("button", "Remove them")).click();
     await waitForStatus(app, "Removed 1 temporary file.");
     assert.equal(existsSync(copy), false);
