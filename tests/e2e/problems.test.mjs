@@ -9,7 +9,7 @@ import { after, before, describe, it } from "node:test";
 import { parse } from "dotenv";
 import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
-import { openTab, toastDescription, waitForStatus } from "./views-steps.mjs";
+import { dismissToasts, openTab, toastDescription, waitForStatus } from "./views-steps.mjs";
 
 const ENV = ["COLOR=foo#bar", "URL=http://${HOST}/x", "A=1", "A=2", "RUN=$(whoami)", "LEFT", "lower=1", ""].join("\n");
 const TOKEN = "ghp_aB3dE5gH7jK9mN1pQ3sT5vW7yZ9bC1dE3fG5";
@@ -89,6 +89,8 @@ describe("problems found and fixed in place", () => {
     ]);
     await (await app.find("button", "Replace with a placeholder")).click();
     await app.findText("No problems found.");
+    // The toast of the save before may still be on screen.
+    await dismissToasts(app);
     await (await app.find("button", "Save")).click();
     await toastDescription(app, "File saved");
     assert.equal(readFileSync(join(root, "svc", ".env.example"), "utf8"), "GITHUB_TOKEN=\n");
