@@ -1,7 +1,7 @@
 # `make package`: a Debian package of the desktop app, made by CPack from the
 # install rules (the program, its git lookup helper, its desktop entry, its
 # icons and its AppStream metainfo; see src/shell/CMakeLists.txt and
-# src/gitinfo/CMakeLists.txt).
+# src/gitlookup/CMakeLists.txt).
 
 # Only the desktop app is packaged: without it there is nothing to install.
 if(NOT TARGET tessary)

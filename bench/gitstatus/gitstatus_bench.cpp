@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gitstatus/git_status.h"
+#include "gitquery/git_status.h"
 #include "wire/json.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "commands/file_worker.h"
 #include "commands/reply_once.h"
 #include "commands/scan_workers.h"
-#include "gitstatus/git_status.h"
+#include "gitquery/git_status.h"
 #include "guard/path_guard.h"
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"

@@ -29,7 +29,7 @@
 #include "commands/cancel_scan.h"
 #include "commands/dispatcher.h"
 #include "commands/notices.h"
-#include "gitstatus/git_lookup_helper.h"
+#include "gitquery/git_lookup_helper.h"
 #include "devhost/notice_stream.h"
 #include "watch/file_watch.h"
 

@@ -1,7 +1,7 @@
-#include "gitinfo/git_lookup.h"
+#include "gitlookup/git_lookup.h"
 
-#include "gitinfo/libgit2_init.h"
-#include "gitinfo/repo_locator.h"
+#include "gitlookup/libgit2_init.h"
+#include "gitlookup/repo_locator.h"
 #include "posix/path_split.h"
 
 namespace tessary {

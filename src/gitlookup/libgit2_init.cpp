@@ -1,4 +1,4 @@
-#include "gitinfo/libgit2_init.h"
+#include "gitlookup/libgit2_init.h"
 
 #include <git2.h>
 

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "gitinfo/git_lookup.h"
+#include "gitlookup/git_lookup.h"
 #include "posix/file_io.h"
 #include "wire/git_lookup_text.h"
 

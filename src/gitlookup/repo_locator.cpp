@@ -1,4 +1,4 @@
-#include "gitinfo/repo_locator.h"
+#include "gitlookup/repo_locator.h"
 
 #include <sys/stat.h>
 

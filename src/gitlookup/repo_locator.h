@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gitinfo/repository.h"
+#include "gitlookup/repository.h"
 
 namespace tessary {
 

@@ -1,4 +1,4 @@
-#include "gitinfo/repository.h"
+#include "gitlookup/repository.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

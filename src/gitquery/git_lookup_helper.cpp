@@ -1,4 +1,4 @@
-#include "gitstatus/git_lookup_helper.h"
+#include "gitquery/git_lookup_helper.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "gitstatus/git_status.h"
+#include "gitquery/git_status.h"
 
-#include "gitstatus/git_lookup_helper.h"
+#include "gitquery/git_lookup_helper.h"
 #include "guard/path_guard.h"
 
 namespace tessary {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gitstatus/git_lookup_helper.h"
+#include "gitquery/git_lookup_helper.h"
 #include "guard/app_state.h"
 #include "wire/app_error.h"
 #include "wire/records.h"

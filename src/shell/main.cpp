@@ -10,7 +10,7 @@
 #include "guard/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/notices.h"
-#include "gitstatus/git_lookup_helper.h"
+#include "gitquery/git_lookup_helper.h"
 #include "shell/command_line.h"
 #include "shell/page_notices.h"
 #include "shell/shell.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../gitinfo/git_fixture.h"
+#include "../gitlookup/git_fixture.h"
 #include "guard/fixture.h"
 #include "wire/json.h"
 

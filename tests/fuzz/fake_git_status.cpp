@@ -2,7 +2,7 @@
 // answers without reading any repository (and without the git lookup helper
 // running).
 
-#include "gitstatus/git_status.h"
+#include "gitquery/git_status.h"
 
 namespace tessary {
 

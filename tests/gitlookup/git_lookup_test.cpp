@@ -1,4 +1,4 @@
-#include "gitinfo/git_lookup.h"
+#include "gitlookup/git_lookup.h"
 
 #include <sys/stat.h>
 

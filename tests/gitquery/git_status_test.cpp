@@ -1,7 +1,7 @@
 // git_status on the app's side: the guard for each path, then one run of
 // the git lookup helper for the admitted ones, whose answer (or failure)
 // becomes the command's.
-#include "gitstatus/git_status.h"
+#include "gitquery/git_status.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../envfile/env_fixture.h"
-#include "../gitinfo/git_fixture.h"
-#include "gitstatus/git_lookup_helper.h"
+#include "../gitlookup/git_fixture.h"
+#include "gitquery/git_lookup_helper.h"
 #include "wire/json.h"
 
 namespace tessary {
