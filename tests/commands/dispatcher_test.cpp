@@ -309,6 +309,31 @@ TEST(Dispatcher, FileCommandsRunOnOneWorkerInTheOrderSent) {
   }
 }
 
+// The caller (the window's thread, in the app) is free while a large read
+// runs: the reply here cannot finish before dispatch() has returned, so a
+// read run on the caller's thread would never see the release and time out.
+// (bench/filework times a read of the largest file the app opens.)
+TEST(Dispatcher, ALargeReadLeavesTheCallersThreadFree) {
+  TempTree tree;
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{8} << 20); ++i) {
+    text += "KEY_" + std::to_string(i) + "=value-" + std::to_string(i) + "-" + std::string(40, 'x') + "\n";
+  }
+  const std::string file = tree.file("app/.env", text);
+  AppState state;
+  register_scan(state, tree.root(), {file});
+  Dispatcher dispatcher(state);
+  std::promise<void> returned;
+  std::shared_future<void> released = returned.get_future().share();
+  std::promise<bool> answered;
+  dispatcher.dispatch(R"({"cmd":"read_env_file","path":)" + json_string(file) + "}", [&](Answer answer) {
+    const bool free = released.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    answered.set_value(free && answer.ok);
+  });
+  returned.set_value();
+  EXPECT_TRUE(answered.get_future().get());
+}
+
 // The page names the files it shows; a path the guard refuses is answered
 // with its error and the others are watched. Reading a file moves nothing.
 TEST(Dispatcher, WatchFilesWatchesWhatThePageNamesAndNothingElse) {
