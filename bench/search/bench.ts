@@ -13,6 +13,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { DEFAULT_LOADER, detectLoader } from "../../ui/src/lib/projectLoader";
 import { search } from "../../ui/src/lib/search/search";
+import { seededRandom } from "../../ui/src/test/random";
 import { buildIndex, type SearchIndex } from "../../ui/src/lib/search/searchIndex";
 import type { EnvReadEntry, ProjectGroup } from "../../ui/src/lib/types";
 
@@ -26,22 +27,8 @@ const COMMON = [
   "OPENAI_API_KEY", "CORS_ORIGINS", "PUBLIC_URL", "FEATURE_FLAGS", "CACHE_TTL", "TIMEZONE", "DEBUG",
 ];
 
-function generator(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state ^= state << 13;
-    state >>>= 0;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    state >>>= 0;
-    return state / 0x1_0000_0000;
-  };
-  const int = (below: number) => Math.floor(next() * below);
-  return { int, pick: <T>(items: readonly T[]) => items[int(items.length)]! };
-}
-
 function generate(dir: string): void {
-  const random = generator(2026);
+  const random = seededRandom(2026);
   const hex = (length: number) => Array.from({ length }, () => "0123456789abcdef"[random.int(16)]).join("");
   const value = (key: string, p: number, i: number): string => {
     switch (random.int(9)) {
