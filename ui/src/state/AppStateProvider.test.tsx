@@ -121,8 +121,8 @@ test("a view that selects one field is drawn again only when that field changes"
     const [, setSettingsOpen] = useSettingsOpen();
     return (
       <>
-        <button onClick={() => dispatch({ type: "patch", patch: { statusMessage: { text: "elsewhere" } } })}>status</button>
-        <button onClick={() => dispatch({ type: "patch", patch: { searchKey: "db" } })}>search</button>
+        <button onClick={() => dispatch({ type: "statusSaid", status: { text: "elsewhere" } })}>status</button>
+        <button onClick={() => dispatch({ type: "searchKeyTyped", searchKey: "db" })}>search</button>
         <button onClick={() => setSettingsOpen(true)}>settings</button>
       </>
     );

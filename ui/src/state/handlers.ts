@@ -17,7 +17,7 @@ import { failureText } from "@/lib/failures";
 import type { Notify } from "@/lib/notify";
 import { BACKUP_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
 import type { EnvFileRef, EnvLine, FileChangedNotice, GitFileStatus, ProjectGroup } from "@/lib/types";
-import { initialState, type PageAction, type PageState, type Question } from "@/state/reducer";
+import type { PageAction, PageState, Question } from "@/state/reducer";
 import { changeList, isDirty, openLoader, selectedGroup } from "@/state/selectors";
 
 export interface HandlerDeps {
@@ -84,14 +84,14 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     settleQuestion?.("cancel");
     return new Promise((resolve) => {
       settleQuestion = resolve;
-      dispatch({ type: "patch", patch: { question } });
+      dispatch({ type: "questionAsked", question });
     });
   }
 
   function answerQuestion(answer: Answer): void {
     const settle = settleQuestion;
     settleQuestion = null;
-    dispatch({ type: "patch", patch: { question: null } });
+    dispatch({ type: "questionClosed" });
     settle?.(answer);
   }
 
@@ -127,7 +127,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
       const { selectedFile: open, groups } = getState();
       const openGroup = open && groups.find((group) => group.envFiles.some((f) => f.absolutePath === open.absolutePath));
       const statusMessage = failureText(failure, "read", file.absolutePath);
-      dispatch({ type: "patch", patch: openGroup ? { statusMessage, selectedGroupId: openGroup.id } : { statusMessage } });
+      dispatch({ type: "fileReadFailed", status: statusMessage, openGroupId: openGroup ? openGroup.id : null });
       return false;
     }
   }
@@ -135,7 +135,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   // The title says that the save failed; the text says why, with the path.
   function reportSaveFailure(failure: unknown, path: string): void {
     const said = failureText(failure, "write", path);
-    dispatch({ type: "patch", patch: { statusMessage: said } });
+    dispatch({ type: "statusSaid", status: said });
     notify.error(t("fileSaveErrorToast"), t(said.key, said.values));
   }
 
@@ -221,7 +221,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   async function showGroup(group: ProjectGroup): Promise<void> {
-    dispatch({ type: "patch", patch: { selectedGroupId: group.id } });
+    dispatch({ type: "groupShown", groupId: group.id });
     const first = group.envFiles[0];
     if (first) await readFile(first);
   }
@@ -340,7 +340,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     }
     if (path === null) return;
     storage.setItem(LAST_ROOT_KEY, path);
-    dispatch({ type: "patch", patch: { rootPath: path } });
+    dispatch({ type: "folderChosen", rootPath: path });
     notify.message(t("selectedFolderToast"), path);
     await runScan(path);
   }
@@ -384,18 +384,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   async function clearSavedFolder(): Promise<void> {
     if (!(await mayLeave())) return;
     storage.removeItem(LAST_ROOT_KEY);
-    // Everything about the folder goes back to its start value; the scan's
-    // progress, the visible tab and the two switches stay as they are.
-    // The loaders chosen per folder stay too: they are remembered apart from the folder.
-    const {
-      scanState: _scanState,
-      activeTab: _activeTab,
-      maskValues: _mask,
-      createBackup: _backup,
-      readAs: _readAs,
-      ...cleared
-    } = initialState;
-    dispatch({ type: "patch", patch: cleared });
+    dispatch({ type: "folderForgotten" });
     setSettingsOpen(false);
   }
 
@@ -425,9 +414,9 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     try {
       const current = await client.readEnvFile(path);
       if (!stillOpen() || current?.contentHash === getState().document?.contentHash) return;
-      dispatch({ type: "patch", patch: { changedOnDisk: path } });
+      dispatch({ type: "changedOnDisk", path });
     } catch (failure) {
-      if (stillOpen()) dispatch({ type: "patch", patch: { changedOnDisk: null, statusMessage: failureText(failure, "read", path) } });
+      if (stillOpen()) dispatch({ type: "changedFileUnreadable", status: failureText(failure, "read", path) });
     }
   }
 
@@ -439,9 +428,9 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     try {
       const removed = await client.removeLeftoverTemps(path);
       dispatch({ type: "leftoverTempsRemoved", path });
-      dispatch({ type: "patch", patch: { statusMessage: { key: "leftoverTempsRemoved", values: { count: removed } } } });
+      dispatch({ type: "statusSaid", status: { key: "leftoverTempsRemoved", values: { count: removed } } });
     } catch (failure) {
-      dispatch({ type: "patch", patch: { statusMessage: failureText(failure, "write", path) } });
+      dispatch({ type: "statusSaid", status: failureText(failure, "write", path) });
     }
   }
 
@@ -452,7 +441,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
   }
 
   function dismissChangeNotice(): void {
-    dispatch({ type: "patch", patch: { changedOnDisk: null } });
+    dispatch({ type: "changeNoticeDismissed" });
   }
 
   return {

@@ -31,7 +31,27 @@ describe("appReducer", () => {
   });
 
   test.each<[string, PageState, PageAction, Partial<PageState>]>([
-    ["patch sets only the given fields", initialState, { type: "patch", patch: { maskValues: false, searchKey: "db" } }, { maskValues: false, searchKey: "db" }],
+    ["maskChosen", initialState, { type: "maskChosen", masked: false }, { maskValues: false }],
+    ["searchKeyTyped", initialState, { type: "searchKeyTyped", searchKey: "db" }, { searchKey: "db" }],
+    [
+      "fileReadFailed says why and shows the project of the file still open",
+      { ...withDocument, selectedGroupId: "id:/p/b" },
+      { type: "fileReadFailed", status: { text: "gone" }, openGroupId: "id:/p/app" },
+      { statusMessage: { text: "gone" }, selectedGroupId: "id:/p/app" },
+    ],
+    ["fileReadFailed with no file open", initialState, { type: "fileReadFailed", status: { text: "gone" }, openGroupId: null }, { statusMessage: { text: "gone" } }],
+    [
+      "changedFileUnreadable says why and drops the offer to reload",
+      { ...withDocument, changedOnDisk: file.absolutePath },
+      { type: "changedFileUnreadable", status: { text: "gone" } },
+      { changedOnDisk: null, statusMessage: { text: "gone" } },
+    ],
+    [
+      "folderForgotten clears everything of the folder but the switches, the tab, the progress and the loaders",
+      { ...withDocument, maskValues: false, createBackup: true, scanState: "done", readAs: { "/p/app": "node" } },
+      { type: "folderForgotten" },
+      { ...initialState, maskValues: false, createBackup: true, scanState: "done", readAs: { "/p/app": "node" }, activeTab: "diff" },
+    ],
     ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: { key: "scanningStatus" } }],
     [
       "scanSuccess selects the first group and closes the file, keeping lines and text",

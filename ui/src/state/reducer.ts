@@ -100,7 +100,22 @@ export const initialState: PageState = {
 };
 
 export type PageAction =
-  | { type: "patch"; patch: Partial<PageState> }
+  // The folder: picked or restored, or forgotten with all it showed.
+  | { type: "folderChosen"; rootPath: string }
+  | { type: "folderForgotten" }
+  | { type: "groupShown"; groupId: string }
+  // A read of the file asked for failed: said, with the project of the file still open shown.
+  | { type: "fileReadFailed"; status: StatusText; openGroupId: string | null }
+  | { type: "statusSaid"; status: StatusText }
+  | { type: "questionAsked"; question: Question }
+  | { type: "questionClosed" }
+  // Another program changed the open file (`path`), or left it unreadable.
+  | { type: "changedOnDisk"; path: string }
+  | { type: "changedFileUnreadable"; status: StatusText }
+  | { type: "changeNoticeDismissed" }
+  | { type: "tabChosen"; tab: EditorTab }
+  | { type: "maskChosen"; masked: boolean }
+  | { type: "searchKeyTyped"; searchKey: string }
   | { type: "scanStart" }
   | { type: "scanSuccess"; groups: ProjectGroup[] }
   | { type: "scanError"; message: StatusText }
@@ -140,8 +155,46 @@ export const loadedStatus = (fileName: string): StatusText => ({ key: "loadedSta
 /** The next state; `state` itself is never altered. Unknown actions change nothing. */
 export function appReducer(state: PageState, action: PageAction): PageState {
   switch (action.type) {
-    case "patch":
-      return { ...state, ...action.patch };
+    case "folderChosen":
+      return { ...state, rootPath: action.rootPath };
+    case "folderForgotten": {
+      // Everything about the folder goes back to its start value; the scan's
+      // progress, the visible tab and the two switches stay as they are.
+      // The loaders chosen per folder stay too: they are remembered apart from the folder.
+      const {
+        scanState: _scanState,
+        activeTab: _activeTab,
+        maskValues: _mask,
+        createBackup: _backup,
+        readAs: _readAs,
+        ...cleared
+      } = initialState;
+      return { ...state, ...cleared };
+    }
+    case "groupShown":
+      return { ...state, selectedGroupId: action.groupId };
+    case "fileReadFailed":
+      return action.openGroupId === null
+        ? { ...state, statusMessage: action.status }
+        : { ...state, statusMessage: action.status, selectedGroupId: action.openGroupId };
+    case "statusSaid":
+      return { ...state, statusMessage: action.status };
+    case "questionAsked":
+      return { ...state, question: action.question };
+    case "questionClosed":
+      return { ...state, question: null };
+    case "changedOnDisk":
+      return { ...state, changedOnDisk: action.path };
+    case "changedFileUnreadable":
+      return { ...state, changedOnDisk: null, statusMessage: action.status };
+    case "changeNoticeDismissed":
+      return { ...state, changedOnDisk: null };
+    case "tabChosen":
+      return { ...state, activeTab: action.tab };
+    case "maskChosen":
+      return { ...state, maskValues: action.masked };
+    case "searchKeyTyped":
+      return { ...state, searchKey: action.searchKey };
     case "scanStart":
       return { ...state, scanState: "scanning", statusMessage: SCANNING_STATUS };
     case "scanSuccess":

@@ -137,7 +137,7 @@ describe("a change a view holds back", () => {
     expect(handedIn).toBe(1);
 
     holdTyping("A=123");
-    store.dispatch({ type: "patch", patch: { searchKey: "A" } });
+    store.dispatch({ type: "searchKeyTyped", searchKey: "A" });
     expect(store.getState()).toMatchObject({ rawText: "A=123", searchKey: "A" });
     expect(handedIn).toBe(2);
   });

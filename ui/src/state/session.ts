@@ -88,7 +88,7 @@ export function restoreSession({ storage, store, handlers }: PageSession): Promi
   if (backup === "true" || backup === "false") store.dispatch({ type: "backupChosen", on: backup === "true" });
   const root = storage.getItem(LAST_ROOT_KEY);
   if (root === null || root === "") return Promise.resolve();
-  store.dispatch({ type: "patch", patch: { rootPath: root } });
+  store.dispatch({ type: "folderChosen", rootPath: root });
   return handlers.runScan(root);
 }
 

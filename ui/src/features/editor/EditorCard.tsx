@@ -53,7 +53,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <LabelledSwitch
             label={t("showValues")}
             checked={!maskValues}
-            onCheckedChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+            onCheckedChange={(on) => dispatch({ type: "maskChosen", masked: !on })}
             className="pr-2"
           />
           <LabelledSwitch
@@ -87,7 +87,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
           value={activeTab}
           onValueChange={(value) => {
             if (!(TABS as readonly string[]).includes(value)) return;
-            dispatch({ type: "patch", patch: { activeTab: value as Tab } });
+            dispatch({ type: "tabChosen", tab: value as Tab });
             // The other files are read each time the tab opens, so it shows them as they are now.
             if (value === "compare") void loadCompareFiles();
           }}

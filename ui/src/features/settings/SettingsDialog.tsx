@@ -53,7 +53,7 @@ export function SettingsDialog() {
             <LabelledSwitch
               label={t("showValues")}
               checked={!maskValues}
-              onCheckedChange={(on) => dispatch({ type: "patch", patch: { maskValues: !on } })}
+              onCheckedChange={(on) => dispatch({ type: "maskChosen", masked: !on })}
               className={SWITCH_ROW}
             />
             <LabelledSwitch

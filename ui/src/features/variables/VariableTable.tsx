@@ -64,7 +64,7 @@ export function VariableTable() {
       const state = readState();
       return { lines: state.document?.lines ?? [], loader: openLoader(state) };
     };
-    const status = (statusMessage: StatusText) => dispatch({ type: "patch", patch: { statusMessage } });
+    const status = (status: StatusText) => dispatch({ type: "statusSaid", status });
     return {
       rename: (key, text) => {
         const isNew = newKeys.current.has(key);
@@ -111,7 +111,7 @@ export function VariableTable() {
     const reader = openLoader(state);
     // The new row must not be hidden by the filter.
     if (state.searchKey !== "" && !NEW_KEY.toLowerCase().includes(state.searchKey.toLowerCase())) {
-      dispatch({ type: "patch", patch: { searchKey: "" } });
+      dispatch({ type: "searchKeyTyped", searchKey: "" });
     }
     if (!readLines(lines, reader).variables.some((variable) => variable.key === NEW_KEY)) {
       const added = addVariable(lines, NEW_KEY, NEW_VALUE, reader);
@@ -136,7 +136,7 @@ export function VariableTable() {
           value={searchKey}
           spellCheck={false}
           className="max-w-sm"
-          onChange={(event) => dispatch({ type: "patch", patch: { searchKey: event.target.value } })}
+          onChange={(event) => dispatch({ type: "searchKeyTyped", searchKey: event.target.value })}
         />
         <Button variant="outline" disabled={document === null} onClick={addNewVariable}>
           <Plus aria-hidden="true" />
