@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
-import { retype, sleep, waitForStatus } from "./views-steps.mjs";
+import { retype, waitForStatus } from "./views-steps.mjs";
 
 const API_ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
 const CRLF_ENV = "# crlf\r\nA=1\r\nB=2\r\n";
@@ -81,8 +81,9 @@ describe("never losing work", () => {
     await openItem(ENV_ITEM);
     await waitForStatus(app, "Loaded .env");
     await retype(await app.find("textbox", "Value of DB_HOST"), "mine");
-    // Let the watch settle on the file just read before it changes.
-    await sleep(200);
+    // The host answers file commands in the order sent: once this read is
+    // answered, the page's request to watch the file it opened is in place.
+    assert.equal((await app.invoke({ cmd: "read_env_file", path: apiEnv() })).ok, true);
     const changed = Date.now();
     writeFileSync(apiEnv(), "# api\nDB_HOST=from.outside\n");
     await app.findText(".env changed on disk.");
