@@ -1,0 +1,30 @@
+// What every handler module is given: the session's seams, and the little
+// that handlers remember between gestures.
+
+import type { CommandClient } from "@/lib/client";
+import type { Translate } from "@/lib/i18n";
+import type { ParsedText } from "@/lib/lineModel";
+import type { Notify } from "@/lib/notify";
+import type { KeyValueStorage } from "@/lib/storage";
+import type { PageAction, PageState } from "@/state/reducer";
+
+export interface HandlerDeps {
+  /** The state as of now (after every action dispatched so far). */
+  getState(): PageState;
+  dispatch(action: PageAction): void;
+  client: CommandClient;
+  notify: Notify;
+  storage: KeyValueStorage;
+  t: Translate;
+  setSettingsOpen(open: boolean): void;
+}
+
+/** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
+export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
+
+export interface HandlerContext extends HandlerDeps {
+  /** The settle function of the question on screen; one question at a time (question.ts). */
+  settleQuestion: ((answer: Answer) => void) | null;
+  /** The text of the last raw edit and the lines parsed from it (editor.ts). */
+  lastRawEdit: ParsedText | null;
+}

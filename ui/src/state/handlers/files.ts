@@ -1,0 +1,29 @@
+// Moving between projects and files, and reverting the open one.
+
+import type { EnvFileRef, ProjectGroup } from "@/lib/types";
+import type { HandlerContext } from "@/state/handlers/context";
+import { mayLeave } from "@/state/handlers/guard";
+import { readFile } from "@/state/handlers/read";
+
+/** Shows `group` and opens its first file; no question asked. */
+export async function showGroup(ctx: HandlerContext, group: ProjectGroup): Promise<void> {
+  ctx.dispatch({ type: "groupShown", groupId: group.id });
+  const first = group.envFiles[0];
+  if (first) await readFile(ctx, first);
+}
+
+export async function openEnvFile(ctx: HandlerContext, file: EnvFileRef): Promise<void> {
+  if (await mayLeave(ctx)) await readFile(ctx, file);
+}
+
+export async function selectGroup(ctx: HandlerContext, group: ProjectGroup): Promise<void> {
+  // A group without files leaves the open document (and its edits) open.
+  if (group.envFiles.length > 0 && !(await mayLeave(ctx))) return;
+  await showGroup(ctx, group);
+}
+
+// Revert is the explicit way to drop edits: it does not ask.
+export async function revertFile(ctx: HandlerContext): Promise<void> {
+  const { selectedFile } = ctx.getState();
+  if (selectedFile) await readFile(ctx, selectedFile);
+}

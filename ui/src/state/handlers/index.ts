@@ -1,0 +1,84 @@
+// User gestures as asynchronous handlers: each issues its commands, waits,
+// then applies its own outcome through named actions and toasts. Outcomes
+// are applied in the order they arrive. The one guard is over unsaved edits:
+// a gesture that would replace an edited document first asks the user, and
+// a save only writes over the bytes the page last read or wrote.
+//
+// Each module beside this one holds the handlers of one part of the page;
+// this file only gives the views one record of them, bound to one session.
+
+import type { CloseQuestionTexts } from "@/lib/bridge";
+import type { LoaderId } from "@/lib/reading/reading";
+import type { EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
+import { loadCompareFiles } from "@/state/handlers/beside";
+import type { Answer, HandlerContext, HandlerDeps } from "@/state/handlers/context";
+import { dismissChangeNotice, noticeReceived, reloadChangedFile } from "@/state/handlers/diskChanges";
+import { applyLines, applyRawText } from "@/state/handlers/editor";
+import { openEnvFile, revertFile, selectGroup } from "@/state/handlers/files";
+import { clearSavedFolder, pickFolder } from "@/state/handlers/folder";
+import { offerCloseQuestion } from "@/state/handlers/guard";
+import { removeLeftoverTemps } from "@/state/handlers/leftovers";
+import { answerQuestion } from "@/state/handlers/question";
+import { saveFile } from "@/state/handlers/save";
+import { rescan, runScan, stopScan } from "@/state/handlers/scan";
+import { chooseBackup, chooseLoader } from "@/state/handlers/settings";
+
+export type { Answer, HandlerDeps } from "@/state/handlers/context";
+
+export interface Handlers {
+  pickFolder(): Promise<void>;
+  runScan(rootPath: string): Promise<void>;
+  stopScan(): Promise<void>;
+  selectGroup(group: ProjectGroup): Promise<void>;
+  openEnvFile(file: EnvFileRef): Promise<void>;
+  applyLines(lines: EnvLine[]): void;
+  applyRawText(text: string): void;
+  saveFile(): Promise<void>;
+  revertFile(): Promise<void>;
+  clearSavedFolder(): Promise<void>;
+  /** The user's answer to the question shown; closing it any other way is "cancel". */
+  answerQuestion(answer: Answer): void;
+  /** Removes what interrupted saves left beside the open file. */
+  removeLeftoverTemps(): Promise<void>;
+  /** A notice from the native side: the open file's is shown; the example and compared files are read again. */
+  noticeReceived(notice: FileChangedNotice): void;
+  /** Reads the changed file again, asking first when there are unsaved edits. */
+  reloadChangedFile(): Promise<void>;
+  dismissChangeNotice(): void;
+  /** Reads the other files of the selected group for the Compare tab. */
+  loadCompareFiles(): Promise<void>;
+  /** Gives the host the texts of its question when the window closes with edits. */
+  offerCloseQuestion(texts: CloseQuestionTexts): void;
+  /** Reads a project folder's files as `loader` does from now on, and remembers the choice. */
+  chooseLoader(folder: string, loader: LoaderId): void;
+  /** Scans the remembered folder again, keeping the open file and its edits. */
+  rescan(): Promise<void>;
+  /** Whether saves keep a backup; remembered for the next start. */
+  chooseBackup(on: boolean): void;
+}
+
+export function createHandlers(deps: HandlerDeps): Handlers {
+  const ctx: HandlerContext = { ...deps, settleQuestion: null, lastRawEdit: null };
+  return {
+    pickFolder: () => pickFolder(ctx),
+    runScan: (rootPath) => runScan(ctx, rootPath),
+    rescan: () => rescan(ctx),
+    stopScan: () => stopScan(ctx),
+    selectGroup: (group) => selectGroup(ctx, group),
+    openEnvFile: (file) => openEnvFile(ctx, file),
+    applyLines: (lines) => applyLines(ctx, lines),
+    applyRawText: (text) => applyRawText(ctx, text),
+    saveFile: () => saveFile(ctx),
+    revertFile: () => revertFile(ctx),
+    clearSavedFolder: () => clearSavedFolder(ctx),
+    answerQuestion: (answer) => answerQuestion(ctx, answer),
+    noticeReceived: (notice) => noticeReceived(ctx, notice),
+    removeLeftoverTemps: () => removeLeftoverTemps(ctx),
+    reloadChangedFile: () => reloadChangedFile(ctx),
+    dismissChangeNotice: () => dismissChangeNotice(ctx),
+    loadCompareFiles: () => loadCompareFiles(ctx),
+    offerCloseQuestion: (texts) => offerCloseQuestion(ctx, texts),
+    chooseLoader: (folder, loader) => chooseLoader(ctx, folder, loader),
+    chooseBackup: (on) => chooseBackup(ctx, on),
+  };
+}

@@ -1,0 +1,97 @@
+// Saving the open file: a write over the bytes the page last read or wrote,
+// and the question when another program changed them in between.
+
+import { isFileChanged } from "@/lib/client";
+import { contentHash } from "@/lib/contentHash";
+import { failureText } from "@/lib/failures";
+import { withLineEnding } from "@/lib/lineModel";
+import type { PageState } from "@/state/reducer";
+import { changeList, openLoader } from "@/state/selectors";
+import type { HandlerContext } from "@/state/handlers/context";
+import { ask } from "@/state/handlers/question";
+import { readFile } from "@/state/handlers/read";
+
+function countChanges(state: PageState) {
+  const counts = { added: 0, updated: 0, removed: 0 };
+  for (const change of changeList(state.originalLines, state.document, openLoader(state))) counts[change.change] += 1;
+  return counts;
+}
+
+// The title says that the save failed; the text says why, with the path.
+function reportSaveFailure({ dispatch, notify, t }: HandlerContext, failure: unknown, path: string): void {
+  const said = failureText(failure, "write", path);
+  dispatch({ type: "statusSaid", status: said });
+  notify.error(t("fileSaveErrorToast"), t(said.key, said.values));
+}
+
+/** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
+export async function save(ctx: HandlerContext): Promise<boolean> {
+  const { client, dispatch, getState, notify, t } = ctx;
+  const state = getState();
+  const { document, selectedFile, rawText, createBackup } = state;
+  if (!document || !selectedFile) return false;
+  const path = selectedFile.absolutePath;
+  const savedLines = document.lines;
+  const counts = countChanges(state);
+  let expectedHash: string | undefined = document.contentHash;
+  let content: string;
+  let writtenHash: string;
+  try {
+    content = withLineEnding(rawText, document.lineEnding);
+    writtenHash = await contentHash(content);
+  } catch (failure) {
+    reportSaveFailure(ctx, failure, path);
+    return false;
+  }
+  for (;;) {
+    try {
+      await client.writeEnvFile(path, content, { createBackup }, expectedHash);
+      break;
+    } catch (failure) {
+      if (!isFileChanged(failure)) {
+        reportSaveFailure(ctx, failure, path);
+        return false;
+      }
+    }
+    const answer = await ask(ctx, { kind: "conflict", fileName: selectedFile.fileName });
+    if (answer === "reload") {
+      if (getState().selectedFile?.absolutePath === path) await readFile(ctx, selectedFile);
+      return false;
+    }
+    if (answer !== "overwrite") return false;
+    // Overwrite still writes conditionally: against the bytes on disk
+    // now, so a change made after this read is caught and asked about
+    // again rather than lost as well.
+    try {
+      const current = await client.readEnvFile(path);
+      if (typeof current?.contentHash !== "string") throw new Error("Malformed file answer");
+      expectedHash = current.contentHash;
+    } catch (failure) {
+      reportSaveFailure(ctx, failure, path);
+      return false;
+    }
+  }
+  dispatch({
+    type: "saveSuccess",
+    path,
+    lines: savedLines,
+    text: rawText,
+    contentHash: writtenHash,
+    statusMessage: { key: "fileSavedStatus" },
+    // What the file list shows of the file now: the bytes written, and
+    // when (the write's own time, to the millisecond).
+    size: new TextEncoder().encode(content).length,
+    modifiedAt: Date.now(),
+  });
+  if (counts.added + counts.updated + counts.removed === 0) {
+    notify.message(t("noChangesToSaveToast"));
+  } else {
+    const backup = t(createBackup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
+    notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
+  }
+  return true;
+}
+
+export async function saveFile(ctx: HandlerContext): Promise<void> {
+  await save(ctx);
+}
