@@ -1,10 +1,40 @@
 // Lint of the page and its build scripts. `npm run lint` allows no warning,
 // so a hook with a missing dependency fails the build like an error does.
+import { readdirSync } from "node:fs";
 import js from "@eslint/js";
 import { defineConfig, globalIgnores } from "eslint/config";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+
+// Each folder under src/features/ is one feature. Another feature may import
+// only its public face (`@/features/<name>`, its index.ts), never a file
+// inside it; within a feature, files import each other freely. Relative
+// imports that climb out of a folder are refused too, so the rule cannot be
+// walked around.
+const features = readdirSync(new URL("src/features/", import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory())
+  .map((entry) => entry.name);
+const featureBoundaries = features.map((feature) => ({
+  files: [`src/features/${feature}/**/*.{ts,tsx}`],
+  rules: {
+    "no-restricted-imports": [
+      "error",
+      {
+        patterns: [
+          {
+            group: ["@/features/*/**", `!@/features/${feature}/**`],
+            message: "Import another feature through its index (`@/features/<name>`), not a file inside it.",
+          },
+          {
+            group: ["../*"],
+            message: "Import through `@/` paths; a relative import must not climb out of its folder.",
+          },
+        ],
+      },
+    ],
+  },
+}));
 
 export default defineConfig([
   globalIgnores(["dist", "dist-host", "node_modules"]),
@@ -27,6 +57,7 @@ export default defineConfig([
       "react-hooks/incompatible-library": "off",
     },
   },
+  ...featureBoundaries,
   {
     // Build configuration and this file run in Node.
     files: ["*.{js,ts}"],

@@ -5,7 +5,7 @@ import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef, GitFileStatus } from "@/lib/types";
 import { formatModifiedAt, formatSize } from "@/features/envFiles/format";
-import { GitBadge } from "@/features/health/GitNotices";
+import { GitBadge } from "@/features/health";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { isDirty, selectedGroup } from "@/state/selectors";
 

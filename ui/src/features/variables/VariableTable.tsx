@@ -8,8 +8,7 @@ import { useScrollParent } from "@/components/ui/scroll-area";
 import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
 import { isValidKey, normalizeKey } from "@/features/variables/renameKey";
-import { problemSentence } from "@/features/problems/problemText";
-import { useOpenProblems } from "@/features/problems/useProblems";
+import { problemSentence, useOpenProblems } from "@/features/problems";
 import {
   estimatedRowHeight,
   ROW_GAP,

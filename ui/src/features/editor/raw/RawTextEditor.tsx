@@ -55,8 +55,7 @@ import {
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
 import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
-import { problemSentence } from "@/features/problems/problemText";
-import { useOpenProblems } from "@/features/problems/useProblems";
+import { problemSentence, useOpenProblems } from "@/features/problems";
 import type { FileProblem } from "@/lib/checks/checks";
 import { useHandlers, useHoldChange, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader } from "@/state/selectors";
