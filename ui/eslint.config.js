@@ -59,6 +59,17 @@ export default defineConfig([
   },
   ...featureBoundaries,
   {
+    // lib/ is the page's pure logic, below the views: it never reaches up.
+    files: ["src/lib/**/*.{ts,tsx}"],
+    ignores: ["src/lib/**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        { patterns: [{ group: ["@/features/*", "@/state/*", "@/components/*"], message: "lib/ must not import views or state." }] },
+      ],
+    },
+  },
+  {
     // Build configuration and this file run in Node.
     files: ["*.{js,ts}"],
     languageOptions: { globals: globals.node },

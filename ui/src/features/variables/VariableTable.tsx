@@ -7,7 +7,8 @@ import { Input } from "@/components/ui/input";
 import { useScrollParent } from "@/components/ui/scroll-area";
 import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
-import { isValidKey, normalizeKey } from "@/features/variables/renameKey";
+import { normalizeKey } from "@/features/variables/renameKey";
+import { isValidKey } from "@/lib/keyRule";
 import { problemSentence, useOpenProblems } from "@/features/problems";
 import {
   estimatedRowHeight,

@@ -15,8 +15,3 @@ export function normalizeKey(text: string): string | null {
 export function caretAfterNormalize(typed: string, caret: number): number {
   return typed.slice(0, caret).toUpperCase().replace(/\s+/g, "_").length;
 }
-
-/** Whether every loader reads `key` as a key: letters, digits and "_", not starting with a digit. */
-export function isValidKey(key: string): boolean {
-  return /^[A-Za-z_][A-Za-z0-9_]*$/.test(key);
-}

@@ -2,7 +2,7 @@
 // each chosen file becomes, or why it is left alone. Pure: the writing, the
 // hash checks and the open file's edits are the caller's.
 
-import { isValidKey } from "@/features/variables/renameKey";
+import { isValidKey } from "@/lib/keyRule";
 import { serializeLines, withLineEnding } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
 import { renameKey, setValue } from "@/lib/reading/write";
