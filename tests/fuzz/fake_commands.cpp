@@ -1,8 +1,10 @@
 // The file commands as the dispatch fuzzer sees them: they take their
 // decoded arguments and answer without touching the file system.
 
+#include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
 #include "envfile/env_writer.h"
+#include "envfile/leftover_temps.h"
 #include "scanner/scan.h"
 
 namespace tessary {
@@ -24,6 +26,17 @@ std::expected<void, AppError> write_env_file(AppState&, std::string_view, std::s
   if (options.create_backup && content.empty()) return std::unexpected(AppError::path_not_allowed());
   if (expected_hash && content.size() % 3 == 0) return std::unexpected(AppError::file_changed());
   return {};
+}
+
+std::vector<EnvReadEntry> read_env_files(AppState& state, const std::vector<std::string>& paths, std::uint64_t) {
+  std::vector<EnvReadEntry> entries;
+  for (const std::string& path : paths) entries.push_back({path, read_env_file(state, path)});
+  return entries;
+}
+
+std::expected<std::uint32_t, AppError> remove_leftover_temps(AppState&, std::string_view path) {
+  if (path.size() % 2 == 0) return std::unexpected(AppError::path_not_allowed());
+  return static_cast<std::uint32_t>(path.size() % 5);
 }
 
 }  // namespace tessary
