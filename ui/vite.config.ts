@@ -12,6 +12,16 @@ const outRoot = process.env.TESSARY_UI_OUT;
 // (the raw editor). The native hosts embed every file of /assets/. Styles stay
 // one sheet: the lazy parts bring none of their own (the editor injects its
 // styles from script).
+/** Logic tests that still need a DOM: storage, the bridge's window, the editor's view. */
+const domTests = [
+  "src/features/editor/raw/decorations.test.ts",
+  "src/lib/client.test.ts",
+  "src/lib/i18n.test.ts",
+  "src/state/handlers/handlers.test.ts",
+  "src/state/session.test.ts",
+  "src/state/watching.test.ts",
+];
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
@@ -25,12 +35,23 @@ export default defineConfig({
     assetsInlineLimit: 0,
   },
   test: {
-    environment: "jsdom",
     globals: false,
     setupFiles: ["./src/test/setup.ts"],
-    include: ["src/**/*.test.{ts,tsx}"],
     // The suite shares two cores with the C++ tests under CTest; component
     // tests that drive dialogs by keyboard need headroom on a loaded machine.
     testTimeout: 30_000,
+    // Setting up jsdom for a test file costs about as much as the tests of a
+    // logic file take: only the files that draw or use the page's globals
+    // get it.
+    projects: [
+      {
+        extends: true,
+        test: { name: "logic", environment: "node", include: ["src/**/*.test.ts"], exclude: domTests },
+      },
+      {
+        extends: true,
+        test: { name: "dom", environment: "jsdom", include: ["src/**/*.test.tsx", ...domTests] },
+      },
+    ],
   },
 });
