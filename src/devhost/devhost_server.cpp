@@ -259,9 +259,16 @@ void DevhostServer::invoke(const httplib::Request& req, httplib::Response& res,
     // The dispatcher orders the file commands itself; this only relays.
     dispatcher_.dispatch(body, [answer](Answer a) { answer->set_value(std::move(a)); });
   }
-  const Answer result = answered.get();
+  Answer result = answered.get();
   res.status = result.ok ? 200 : 400;
-  res.set_content(result.json, "application/json");
+  // Moved, not copied: a batch read answers megabytes. Sent as it is, never
+  // compressed: on loopback compressing costs far more than it saves (a
+  // batch read's answer of 17 MB took 0.25 s more as gzip, 25 s as brotli),
+  // and the HTTP library compresses a body whose type is exactly
+  // "application/json" for any client that accepts gzip or br, as every
+  // browser does.
+  res.body = std::move(result.json);
+  res.set_header("Content-Type", "application/json; charset=utf-8");
 }
 
 void DevhostServer::page(const httplib::Request& req, httplib::Response& res) const {

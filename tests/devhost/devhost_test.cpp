@@ -312,6 +312,21 @@ TEST(Devhost, AnswersTheCommandsWithTheirExactShapes) {
   ASSERT_EQ(read.status, 200) << read.body;
   EXPECT_EQ(Json::parse(read.body)["lines"][0], Json::parse(R"({"kind":"kv","key":"A","value":"1","hasExport":false,"raw":"A=1"})"));
 
+  // The batch read asked as a browser asks, accepting compression: the
+  // answer comes as it is (compressing megabytes on loopback only costs).
+  auto client = host.client();
+  client.set_decompress(false);
+  httplib::Headers accepting = host.auth();
+  accepting.emplace("Accept-Encoding", "gzip, deflate, br");
+  const auto many =
+      client.Post("/invoke", accepting, R"({"cmd":"read_env_files","paths":[)" + json_string(file) + "]}", "application/json");
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->status, 200);
+  EXPECT_FALSE(many->has_header("Content-Encoding")) << many->get_header_value("Content-Encoding");
+  EXPECT_EQ(many->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  ASSERT_TRUE(Json::accept(many->body)) << many->body.substr(0, 40);
+  EXPECT_EQ(Json::parse(many->body)[0]["text"], "A=1\n");
+
   const Reply write = call(host, R"({"cmd":"write_env_file","path":)" + json_string(file) +
                                      R"(,"content":"A=2\n","options":{"createBackup":false}})");
   EXPECT_EQ(write.status, 200);
