@@ -1,7 +1,7 @@
 #pragma once
-// One file's answer in a read of many files: its document, or why it has
-// none. Kept apart from the single-file records since only the batch read
-// makes it.
+// One file's answer in a read of many files: its text, or why it has none.
+// Kept apart from the single-file records since only the batch read makes
+// it.
 
 #include <expected>
 #include <string>
@@ -11,14 +11,29 @@
 
 namespace tessary {
 
+// A file as the batch read answers it: what the page's index needs and no
+// more. One string in place of a record per line makes the answer about the
+// files' size instead of three times it, and cheap to write and to parse.
+struct EnvFileText {
+  EnvFileRef file;
+  // The text of the lines read_env_file would give, joined by single line
+  // feeds: the file's text with the carriage returns at each line's end
+  // dropped and a line of white space only made empty (a file's text
+  // exactly, when it has neither).
+  std::string text;
+  std::string content_hash;  // as read_env_file's: the digest of the bytes read
+  friend bool operator==(const EnvFileText&, const EnvFileText&) = default;
+};
+
 struct EnvReadEntry {
   std::string path;  // exactly as the page sent it (bytes; text only in JSON)
-  std::expected<EnvDocument, AppError> outcome;
+  std::expected<EnvFileText, AppError> outcome;
   friend bool operator==(const EnvReadEntry&, const EnvReadEntry&) = default;
 };
 
-// {"path", "document"} when the file was read, {"path", "error"} when not;
-// the document and the error as their own to_json writes them.
+// {"path", "file", "text", "contentHash"} when the file was read, {"path",
+// "error"} when not; the file record and the error as their own to_json
+// writes them.
 void to_json(Json& out, const EnvReadEntry& entry);
 
 }  // namespace tessary

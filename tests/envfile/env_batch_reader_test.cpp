@@ -1,6 +1,10 @@
 #include "envfile/env_batch_reader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <type_traits>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +17,32 @@ namespace {
 using namespace testing_support;
 
 std::string describe(const EnvReadEntry& entry) {
-  return entry.path + ": " + (entry.outcome ? "document" : testing_support::describe(entry.outcome.error()));
+  return entry.path + ": " + (entry.outcome ? "read" : testing_support::describe(entry.outcome.error()));
+}
+
+// The text of read_env_file's lines joined by line feeds, as the page joins
+// them: a blank line empty, every other line its raw text.
+std::string lines_text(const EnvDocument& document) {
+  std::string text;
+  for (std::size_t i = 0; i < document.lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    std::visit(
+        [&text](const auto& line) {
+          using T = std::decay_t<decltype(line)>;
+          if constexpr (std::is_same_v<T, KvLine>) {
+            text += line.raw.value_or("");
+          } else if constexpr (!std::is_same_v<T, BlankLine>) {
+            text += line.raw;
+          }
+        },
+        document.lines[i]);
+  }
+  return text;
+}
+
+// What the batch read answers for a file, made from read_env_file's document.
+EnvFileText expected_read(const EnvDocument& document) {
+  return EnvFileText{document.file, lines_text(document), document.content_hash};
 }
 
 class ReadEnvFiles : public ::testing::Test {
@@ -24,7 +53,7 @@ class ReadEnvFiles : public ::testing::Test {
 
 // Every path gets its own answer, in the order sent: a refusal or a failed
 // read touches that entry alone.
-TEST_F(ReadEnvFiles, AnswersEachPathInOrderWithItsDocumentOrItsError) {
+TEST_F(ReadEnvFiles, AnswersEachPathInOrderWithItsTextOrItsError) {
   const std::string a = tree.file("api/.env", "A=1\nexport B='x y'\n");
   const std::string gone = tree.file("api/.env.local", "C=3\n");
   const std::string binary = tree.file("web/.env", std::string("D=\xFF\n"));
@@ -40,12 +69,13 @@ TEST_F(ReadEnvFiles, AnswersEachPathInOrderWithItsDocumentOrItsError) {
   ASSERT_EQ(entries.size(), paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(entries[i].path, paths[i]) << i;
 
-  // The documents are read_env_file's, field for field.
+  // The file record and hash are read_env_file's, the text that of its lines.
   for (const std::size_t i : {0u, 3u, 6u}) {
     ASSERT_TRUE(entries[i].outcome) << describe(entries[i]);
-    EXPECT_EQ(*entries[i].outcome, *read_env_file(state, paths[i])) << paths[i];
+    EXPECT_EQ(*entries[i].outcome, expected_read(*read_env_file(state, paths[i]))) << paths[i];
   }
-  EXPECT_EQ(entries[0].outcome->lines, (std::vector<EnvLine>{KvLine{"E", "5", false, "E=5"}}));
+  EXPECT_EQ(entries[0].outcome->text, "E=5");
+  EXPECT_EQ(entries[3].outcome->text, "A=1\nexport B='x y'\n");
 
   // The guard's errors, unchanged: outside the root, and inside it but not scanned.
   EXPECT_EQ(entries[1].outcome, std::unexpected(AppError::path_not_allowed()));
@@ -85,21 +115,71 @@ TEST_F(ReadEnvFiles, StopsReadingOnceTheBudgetIsSpent) {
                                     "read the file on its own")));
 }
 
-TEST(EnvReadEntryJson, WritesThePathThenTheDocumentOrTheError) {
-  EnvDocument document;
-  document.file = {"id", "/p/.env", ".env", "/p", 3, 7};
-  document.lines = {KvLine{"A", "1", false, "A=1"}};
-  document.content_hash = "sha256:00";
-  document.line_ending = "\n";
+// The text is that of read_env_file's lines: carriage returns at a line's
+// end dropped, a line of white space only (the core's white space: U+0085
+// is, U+FEFF is not) made empty, everything else byte for byte.
+TEST_F(ReadEnvFiles, AnswersTheTextOfTheLinesReadEnvFileGives) {
+  const struct {
+    std::string file;
+    std::string text;
+  } cases[] = {
+      {"", ""},
+      {"A=1", "A=1"},
+      {"\n\n", "\n\n"},
+      {"A=1\r\n  \t\r\nB=2\r\n", "A=1\n\nB=2\n"},
+      {"A=1\r\r\n\r", "A=1\n"},
+      {"A=\"x\r\n   \r\ny\"\n", "A=\"x\n\ny\"\n"},
+      {"x\ry\n \r \n", "x\ry\n\n"},
+      {"\xC2\x85\n\xE3\x80\x80\xC2\xA0\nC=\xE3\x80\x80\n", "\n\nC=\xE3\x80\x80\n"},
+      {"\xEF\xBB\xBF  \n\xEF\xBB\xBF\n", "\xEF\xBB\xBF  \n\xEF\xBB\xBF\n"},
+      {"# c \r\n  D = 4  \n", "# c \n  D = 4  \n"},
+  };
+  for (const auto& c : cases) {
+    TempTree files;
+    AppState own;
+    const std::string path = files.file(".env", c.file);
+    register_scan(own, files.root(), {path});
+    const auto entries = read_env_files(own, {path});
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_TRUE(entries[0].outcome) << describe(entries[0]);
+    EXPECT_EQ(entries[0].outcome->text, c.text) << testing::PrintToString(c.file);
+    EXPECT_EQ(*entries[0].outcome, expected_read(*read_env_file(own, path))) << testing::PrintToString(c.file);
+  }
+}
+
+// A file the guard admits but the read refuses fails as read_env_file fails.
+TEST_F(ReadEnvFiles, RefusesWhatReadEnvFileRefusesWithItsError) {
+  const std::string folder = tree.dir("a/.env");
+  const std::string fifo = tree.root() + "/b.env";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = tree.file("c/.env", "");
+  ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxEnvFileSize + 1)), 0);
+  const std::string binary = tree.file("d/.env", std::string("A=1\nB=\xC3\n"));
+  register_scan(state, tree.root(), {folder, fifo, huge, binary});
+
+  const std::vector<std::string> paths = {folder, fifo, huge, binary};
+  const auto entries = read_env_files(state, paths);
+  ASSERT_EQ(entries.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto single = read_env_file(state, paths[i]);
+    ASSERT_FALSE(single) << paths[i];
+    EXPECT_EQ(entries[i].outcome, std::unexpected(single.error())) << describe(entries[i]);
+  }
+  EXPECT_EQ(entries[0].outcome, std::unexpected(AppError::io("not a regular file")));
+  EXPECT_EQ(entries[2].outcome,
+            std::unexpected(AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)")));
+}
+
+TEST(EnvReadEntryJson, WritesThePathThenTheFileTextAndHashOrTheError) {
+  const EnvFileText read{{"id", "/p/.env", ".env", "/p", 9, 7}, "A=1\n\"\u00e9\"\t", "sha256:00"};
   const std::vector<EnvReadEntry> entries = {
-      {"/p/.env", document},
+      {"/p/.env", read},
       {"/q/.env", std::unexpected(AppError::path_not_allowed())},
       {"/r/\xFF.env", std::unexpected(AppError::io("gone"))},
   };
   EXPECT_EQ(json_text(Json(entries)),
-            R"([{"path":"/p/.env","document":{"file":{"id":"id","absolutePath":"/p/.env","fileName":".env",)"
-            R"("folderPath":"/p","size":3,"modifiedAt":7},"lines":[{"kind":"kv","key":"A","value":"1",)"
-            R"("hasExport":false,"raw":"A=1"}],"contentHash":"sha256:00","lineEnding":"\n"}},)"
+            R"([{"path":"/p/.env","file":{"id":"id","absolutePath":"/p/.env","fileName":".env",)"
+            R"("folderPath":"/p","size":9,"modifiedAt":7},"text":"A=1\n\"é\"\t","contentHash":"sha256:00"},)"
             R"({"path":"/q/.env","error":{"type":"PathNotAllowed"}},)"
             "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\"}}]");
 }

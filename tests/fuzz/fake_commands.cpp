@@ -30,7 +30,14 @@ std::expected<void, AppError> write_env_file(AppState&, std::string_view, std::s
 
 std::vector<EnvReadEntry> read_env_files(AppState& state, const std::vector<std::string>& paths, std::uint64_t) {
   std::vector<EnvReadEntry> entries;
-  for (const std::string& path : paths) entries.push_back({path, read_env_file(state, path)});
+  for (const std::string& path : paths) {
+    auto document = read_env_file(state, path);
+    if (!document) {
+      entries.push_back({path, std::unexpected(document.error())});
+    } else {
+      entries.push_back({path, EnvFileText{document->file, "", document->content_hash}});
+    }
+  }
   return entries;
 }
 

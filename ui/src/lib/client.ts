@@ -48,8 +48,8 @@ export function readEnvFile(path: string): Promise<EnvDocument> {
 
 /**
  * Reads many files of the last scan in one call: one entry per path in the
- * same order, each with its document or, for a file refused or unreadable,
- * its error.
+ * same order, each with its file record, text and content hash or, for a
+ * file refused or unreadable, its error.
  */
 export function readEnvFiles(paths: string[]): Promise<EnvReadEntry[]> {
   return invokeCommand<EnvReadEntry[]>("read_env_files", { paths });

@@ -89,8 +89,27 @@ export interface PathRefused {
 /** One answer of git_status per path sent: its state, or why it has none. */
 export type GitStatusEntry = GitFileStatus | PathRefused;
 
-/** One answer of read_env_files per path sent: the file's document, or why it has none. */
-export type EnvReadEntry = { path: string; document: EnvDocument } | { path: string; error: AppError };
+/**
+ * A file as read_env_files answers it: its record and content hash as
+ * read_env_file gives them, and in place of the line records their text
+ * joined by line feeds (what the page's lines join to: carriage returns at a
+ * line's end gone, a line of white space only empty).
+ */
+export interface EnvFileText {
+  file: EnvFileRef;
+  text: string;
+  contentHash: string;
+}
+
+/**
+ * One answer of read_env_files per path sent: the file's text, or why it has
+ * none. The index also takes a file's whole document in place of its text
+ * (a host or fake that has the document at hand).
+ */
+export type EnvReadEntry =
+  | ({ path: string } & EnvFileText)
+  | { path: string; document: EnvDocument }
+  | { path: string; error: AppError };
 
 export type AppError =
   | { type: "InvalidRootPath" }

@@ -4,7 +4,7 @@
 // index's answers to a plain search over the files' readings.
 
 import { describe, expect, test } from "vitest";
-import { lineText } from "@/lib/lineModel";
+import { lineText, serializeLines } from "@/lib/lineModel";
 import { readText, type LoaderId } from "@/lib/reading/reading";
 import { failedFiles, occurrences, search, type SearchResults } from "@/lib/search/search";
 import { buildIndex, SearchIndex } from "@/lib/search/searchIndex";
@@ -40,7 +40,7 @@ function entries(groups: ProjectGroup[], texts: Record<string, string>): EnvRead
     project.envFiles.map((file): EnvReadEntry => {
       const document = docs.get(file.absolutePath);
       return document
-        ? { path: file.absolutePath, document }
+        ? { path: file.absolutePath, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash }
         : { path: file.absolutePath, error: { type: "IoError", message: "Permission denied (os error 13)" } };
     }),
   );
@@ -198,7 +198,7 @@ describe("the index against a plain search", () => {
   test("random files, loaders and queries give what reading every file and comparing each assignment gives", () => {
     const random = seededRandom(19_2026);
     const keys = ["API_KEY", "api_key", "DB_HOST", "Token", "X", "PORT_2", "İD", "SECRET"];
-    const values = ["", "abc", "ABC def", "'quoted Abc'", '"dq \\n x"', "x#y", "x #y", "${DB_HOST}", "İstanbul", "ßtraße", '"two\nlines"', "c=d", "日本"];
+    const values = ["", "abc", "ABC def", "'quoted Abc'", '"dq \\n x"', "x#y", "x #y", "${DB_HOST}", "İstanbul", "ßtraße", '"two\nlines"', "c=d", "日本", '"open', "$(cmd)"];
     const loaders: LoaderId[] = ["node", "python", "go", "compose", "shell"];
     for (let round = 0; round < 30; round++) {
       const texts: Record<string, string> = {};
@@ -217,7 +217,19 @@ describe("the index against a plain search", () => {
           texts[`${folder}/${name}`] = lines.join("\n");
         }
       }
-      const index = buildIndex(groups, entries(groups, texts), (project) => loaderBy[project.rootPath]!);
+      // Files answered as text (as the core does) or as whole documents, mixed.
+      const answers = entries(groups, texts).map((entry) =>
+        "text" in entry && random.int(2) === 0 ? { path: entry.path, document: documentOf(entry.file, texts[entry.path]!) } : entry,
+      );
+      const index = buildIndex(groups, answers, (project) => loaderBy[project.rootPath]!);
+      // Each file's flags are its reading's: refused, and each assignment's expansion.
+      for (const project of groups) {
+        for (const file of project.envFiles) {
+          const reading = readText(documentOf(file, texts[file.absolutePath]!).lines.map(lineText).join("\n"), loaderBy[project.rootPath]!);
+          expect(index.files.get(file.absolutePath)!.refused).toBe(reading.rejected !== null);
+          expect(index.assignments(file.absolutePath).map((assignment) => assignment.expands)).toEqual(reading.variables.map((variable) => variable.expands));
+        }
+      }
       for (const text of ["a", "ABC", "ca", "api", "x", "$", "#", "i̇", "ss", "key=", "'", "stanbul", "\n", "日"]) {
         const query = text.toLowerCase();
         const expected: string[] = [];

@@ -11,8 +11,14 @@
 
 import { exampleFileOf, isExampleFile } from "@/lib/exampleFile";
 import { lineText } from "@/lib/lineModel";
-import { readText, type LoaderId } from "@/lib/reading/reading";
-import type { AppError, EnvDocument, EnvFileRef, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
+import { readCompose } from "@/lib/reading/compose";
+import { readGo } from "@/lib/reading/go";
+import { readNode } from "@/lib/reading/node";
+import { readPython } from "@/lib/reading/python";
+import { lineAt as lineOfOffset, type LoaderId } from "@/lib/reading/reading";
+import { readShell } from "@/lib/reading/shell";
+import type { LoaderReader } from "@/lib/reading/types";
+import type { AppError, EnvDocument, EnvFileRef, EnvFileText, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
 
 /** Not read yet, read, or refused by the host or unreadable. */
 export type FileStatus = "pending" | "read" | "failed";
@@ -116,6 +122,8 @@ export class SearchIndex {
   private readonly missingCache = new Map<string, Uint32Array>();
   /** Raised by every change, so a view can tell that its results are stale. */
   version = 0;
+  /** `projects` by id, made again whenever `projects` is another list. */
+  private projectsById: { of: readonly IndexedProject[]; byId: Map<string, IndexedProject> } | null = null;
 
   /**
    * Takes the projects and files of a scan, each project read with
@@ -128,6 +136,7 @@ export class SearchIndex {
   syncScan(groups: readonly ProjectGroup[], loaderOf: (group: ProjectGroup) => LoaderId): string[] {
     const toRead: string[] = [];
     const listed = new Set<string>();
+    const changed = new Set<string>();
     this.projects = groups.map((group) => {
       const loader = loaderOf(group);
       for (const ref of group.envFiles) {
@@ -147,7 +156,7 @@ export class SearchIndex {
           known.example = example;
         } else {
           this.files.set(path, pendingFile(ref, group.id, loader, example));
-          this.forgetMissingAround(path, example);
+          changed.add(path);
           toRead.push(path);
         }
       }
@@ -159,6 +168,7 @@ export class SearchIndex {
         this.missingCache.delete(path);
       }
     }
+    this.forgetMissingOf(changed);
     this.version++;
     return toRead;
   }
@@ -182,11 +192,21 @@ export class SearchIndex {
 
   /** The answers of a read of many files; a path the index does not list is passed over. */
   applyEntries(entries: readonly EnvReadEntry[]): void {
+    const changed = new Set<string>();
     for (const entry of entries) {
-      if ("document" in entry) this.applyDocument(entry.path, entry.document);
-      else this.applyError(entry.path, entry.error);
+      const known = this.files.get(entry.path);
+      if (!known) continue;
+      let file: IndexedFile;
+      if ("error" in entry) file = failedFile(known, entry.error);
+      else if ("document" in entry) file = this.readFile(known, textRead(entry.document));
+      else file = this.readFile(known, entry);
+      this.files.set(entry.path, file);
+      changed.add(entry.path);
     }
+    // Once for the whole answer: file by file, each example read would walk every file.
+    this.forgetMissingOf(changed);
     this.loweredKeyText();
+    this.version++;
   }
 
   /**
@@ -196,9 +216,7 @@ export class SearchIndex {
   applyDocument(path: string, document: EnvDocument): void {
     const known = this.files.get(path);
     if (!known) return;
-    const project = this.projects.find((candidate) => candidate.id === known.projectId);
-    const loader = project?.loader ?? known.loader;
-    this.files.set(path, this.readFile(known, document, loader));
+    this.files.set(path, this.readFile(known, textRead(document)));
     this.forgetMissingAround(path, known.example);
     this.version++;
   }
@@ -207,7 +225,7 @@ export class SearchIndex {
   applyError(path: string, error: AppError): void {
     const known = this.files.get(path);
     if (!known) return;
-    this.files.set(path, { ...pendingFile(known.ref, known.projectId, known.loader, known.example), status: "failed", error });
+    this.files.set(path, failedFile(known, error));
     this.forgetMissingAround(path, known.example);
     this.version++;
   }
@@ -285,24 +303,34 @@ export class SearchIndex {
     return missing;
   }
 
-  private readFile(known: IndexedFile, document: EnvDocument, loader: LoaderId): IndexedFile {
-    const reading = readText(textOf(document.lines), loader);
-    const variables = reading.variables;
-    const count = variables.length;
+  /**
+   * The file's assignments as its project's loader reads `read.text` (the
+   * lines' text): the loader's own parse, placed on the lines as readText
+   * places them, without the rest of a reading (each line's kind, the
+   * problems), which the index never uses.
+   */
+  private readFile(known: IndexedFile, read: EnvFileText): IndexedFile {
+    const loader = this.project(known.projectId)?.loader ?? known.loader;
+    const text = read.text;
+    const parse = READERS[loader](text);
+    const lineStarts = [0];
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) lineStarts.push(at + 1);
+    const assignments = parse.assignments;
+    const count = assignments.length;
     const data = new Uint32Array(3 * count);
     const values: string[] = new Array<string>(count);
     const lastOf = new Map<number, number>();
     let end = 0;
     for (let i = 0; i < count; i++) {
-      const variable = variables[i]!;
-      const id = this.intern(variable.key);
+      const assignment = assignments[i]!;
+      const id = this.intern(assignment.key);
       const earlier = lastOf.get(id);
       if (earlier !== undefined) data[count + earlier]! |= OVERRIDDEN;
       lastOf.set(id, i);
       data[i] = id;
-      data[count + i] = (variable.first << FLAG_BITS) | (variable.expands ? EXPANDS : 0);
-      values[i] = variable.value;
-      end += variable.value.length;
+      data[count + i] = (lineOfOffset(lineStarts, assignment.keyStart) << FLAG_BITS) | (assignment.expands ? EXPANDS : 0);
+      values[i] = assignment.value;
+      end += assignment.value.length;
       data[2 * count + i] = end;
     }
     // join copies the characters: the values stop holding on to the text
@@ -317,7 +345,7 @@ export class SearchIndex {
       for (let i = 0; i < count; i++) loweredEnds[i] = at += values[i]!.toLowerCase().length;
     }
     // The scan's record while the read agrees with it: the page holds it already.
-    const ref = sameFile(known.ref, document.file) ? known.ref : document.file;
+    const ref = sameFile(known.ref, read.file) ? known.ref : read.file;
     return {
       ref,
       projectId: known.projectId,
@@ -325,8 +353,9 @@ export class SearchIndex {
       example: known.example,
       status: "read",
       error: null,
-      contentHash: document.contentHash,
-      refused: reading.rejected !== null,
+      contentHash: read.contentHash,
+      // readText's `rejected`: the problems it adds itself are never fatal.
+      refused: parse.problems.some((problem) => problem.fatal),
       count,
       data,
       values: joined,
@@ -352,8 +381,23 @@ export class SearchIndex {
     return id;
   }
 
+  private project(id: string): IndexedProject | undefined {
+    if (this.projectsById?.of !== this.projects) {
+      this.projectsById = { of: this.projects, byId: new Map(this.projects.map((project) => [project.id, project])) };
+    }
+    return this.projectsById.byId.get(id);
+  }
+
   private forgetMissing(path: string): void {
     this.missingCache.delete(path);
+  }
+
+  /** forgetMissingAround for many files at once: one walk over the files. */
+  private forgetMissingOf(changed: ReadonlySet<string>): void {
+    if (changed.size === 0) return;
+    for (const [path, file] of this.files) {
+      if (changed.has(path) || (file.example !== null && changed.has(file.example))) this.missingCache.delete(path);
+    }
   }
 
   /** `path` changed: what it lacks, and, for an example file, what each file of its folder lacks. */
@@ -363,6 +407,18 @@ export class SearchIndex {
     for (const [other, file] of this.files) if (file.example === path) this.missingCache.delete(other);
   }
 }
+
+function failedFile(known: IndexedFile, error: AppError): IndexedFile {
+  return { ...pendingFile(known.ref, known.projectId, known.loader, known.example), status: "failed", error };
+}
+
+const READERS: Record<LoaderId, LoaderReader> = {
+  node: readNode,
+  python: readPython,
+  go: readGo,
+  compose: readCompose,
+  shell: readShell,
+};
 
 function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, example: string | null): IndexedFile {
   return {
@@ -380,6 +436,10 @@ function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, examp
     lowered: "",
     loweredEnds: null,
   };
+}
+
+function textRead(document: EnvDocument): EnvFileText {
+  return { file: document.file, text: textOf(document.lines), contentHash: document.contentHash };
 }
 
 /** The lines' text joined by line feeds, as the page's reading takes it (a plain loop: map then join costs more on thousands of files). */
