@@ -15,7 +15,7 @@ import { readCompose } from "@/lib/reading/compose";
 import { readGo } from "@/lib/reading/go";
 import { readNode } from "@/lib/reading/node";
 import { readPython } from "@/lib/reading/python";
-import { lineAt as lineOfOffset, type LoaderId } from "@/lib/reading/reading";
+import type { LoaderId } from "@/lib/reading/reading";
 import { readShell } from "@/lib/reading/shell";
 import type { LoaderReader } from "@/lib/reading/types";
 import type { AppError, EnvDocument, EnvFileRef, EnvFileText, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
@@ -122,6 +122,8 @@ export class SearchIndex {
   private readonly missingCache = new Map<string, Uint32Array>();
   /** Raised by every change, so a view can tell that its results are stale. */
   version = 0;
+  /** While a file is read: by key id, 1 + the index of its last assignment so far (0: none); all 0 between reads. */
+  private lastSeen = new Uint32Array(1024);
   /** `projects` by id, made again whenever `projects` is another list. */
   private projectsById: { of: readonly IndexedProject[]; byId: Map<string, IndexedProject> } | null = null;
 
@@ -313,26 +315,42 @@ export class SearchIndex {
     const loader = this.project(known.projectId)?.loader ?? known.loader;
     const text = read.text;
     const parse = READERS[loader](text);
-    const lineStarts = [0];
-    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) lineStarts.push(at + 1);
     const assignments = parse.assignments;
     const count = assignments.length;
     const data = new Uint32Array(3 * count);
     const values: string[] = new Array<string>(count);
-    const lastOf = new Map<number, number>();
+    // The line of each key: the line feeds before it, counted on from the
+    // last key's (the loaders answer in file order; one out of order counts
+    // again from the start).
+    let line = 0;
+    let lineStart = 0;
+    let nextFeed = text.indexOf("\n");
     let end = 0;
     for (let i = 0; i < count; i++) {
       const assignment = assignments[i]!;
       const id = this.intern(assignment.key);
-      const earlier = lastOf.get(id);
-      if (earlier !== undefined) data[count + earlier]! |= OVERRIDDEN;
-      lastOf.set(id, i);
+      // lastSeen[id] - 1: the key's assignment before this one in the file, if any.
+      const earlier = this.lastSeen[id]!;
+      if (earlier !== 0) data[count + earlier - 1]! |= OVERRIDDEN;
+      this.lastSeen[id] = i + 1;
       data[i] = id;
-      data[count + i] = (lineOfOffset(lineStarts, assignment.keyStart) << FLAG_BITS) | (assignment.expands ? EXPANDS : 0);
+      const keyStart = assignment.keyStart;
+      if (keyStart < lineStart) {
+        line = 0;
+        lineStart = 0;
+        nextFeed = text.indexOf("\n");
+      }
+      while (nextFeed !== -1 && nextFeed < keyStart) {
+        line++;
+        lineStart = nextFeed + 1;
+        nextFeed = text.indexOf("\n", lineStart);
+      }
+      data[count + i] = (line << FLAG_BITS) | (assignment.expands ? EXPANDS : 0);
       values[i] = assignment.value;
       end += assignment.value.length;
       data[2 * count + i] = end;
     }
+    for (let i = 0; i < count; i++) this.lastSeen[data[i]!] = 0;
     // join copies the characters: the values stop holding on to the text
     // they were cut from.
     const joined = values.join("");
@@ -377,6 +395,11 @@ export class SearchIndex {
       this.loweredKeyStarts.push(this.keyTextLength + 1);
       this.keyTextLength += lowered.length;
       this.keyIds.set(own, id);
+      if (id >= this.lastSeen.length) {
+        const grown = new Uint32Array(2 * this.lastSeen.length);
+        grown.set(this.lastSeen);
+        this.lastSeen = grown;
+      }
     }
     return id;
   }
