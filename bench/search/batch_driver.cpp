@@ -3,7 +3,9 @@
 // one read_env_files call and turns the answer into its JSON text, RUNS
 // times. Writes into OUT the scan's answer (scan.json), the files in the
 // order read (paths.txt, one per line) and the last batch answer
-// (batch.json); prints the median times of the read and of the JSON text.
+// (batch.json); prints the median times of the read and of the JSON text,
+// as the command's answer is written now (json_ms: through a JSON tree) and
+// by env_read_entries_json (direct_json_ms: the same text written directly).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "envfile/env_batch_reader.h"
 #include "guard/app_state.h"
 #include "scanner/scan.h"
+#include "wire/env_read_entry.h"
 #include "wire/json.h"
 
 namespace {
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
 
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  std::vector<double> read_ms, json_ms;
+  std::vector<double> read_ms, json_ms, direct_ms;
   std::string answer;
   std::size_t failed = 0;
   std::uint64_t bytes = 0;
@@ -67,8 +70,15 @@ int main(int argc, char** argv) {
     const auto read = Clock::now();
     answer = tessary::json_text(tessary::Json(entries));
     const auto done = Clock::now();
+    const std::string direct = tessary::env_read_entries_json(entries);
+    const auto direct_done = Clock::now();
+    if (direct != answer) {
+      std::fprintf(stderr, "the direct JSON text differs from the tree's\n");
+      return 1;
+    }
     read_ms.push_back(ms(read - start));
     json_ms.push_back(ms(done - read));
+    direct_ms.push_back(ms(direct_done - done));
     failed = 0;
     bytes = 0;
     for (const auto& entry : entries) {
@@ -81,7 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write into %s\n", out.c_str());
     return 1;
   }
-  std::printf("files=%zu failed=%zu bytes=%llu answer_bytes=%zu read_ms=%.3f json_ms=%.3f\n", paths.size(), failed,
-              static_cast<unsigned long long>(bytes), answer.size(), median(read_ms), median(json_ms));
+  std::printf("files=%zu failed=%zu bytes=%llu answer_bytes=%zu read_ms=%.3f json_ms=%.3f direct_json_ms=%.3f\n",
+              paths.size(), failed, static_cast<unsigned long long>(bytes), answer.size(), median(read_ms),
+              median(json_ms), median(direct_ms));
   return failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <string>
+#include <vector>
 
 #include "wire/json.h"
 #include "wire/records.h"
@@ -35,5 +36,13 @@ struct EnvReadEntry {
 // "error"} when not; the file record and the error as their own to_json
 // writes them.
 void to_json(Json& out, const EnvReadEntry& entry);
+
+// The JSON text of `entries`, byte for byte what json_text(Json(entries))
+// writes, without the tree in between: the texts, megabytes in all, are
+// copied once with only the characters JSON needs escaped, where the tree
+// copies each and then writes it a byte at a time (on the search bench's
+// 2,000 files: 19 ms instead of 43 to 57). Text that is not valid UTF-8 is
+// written as json_text writes it.
+std::string env_read_entries_json(const std::vector<EnvReadEntry>& entries);
 
 }  // namespace tessary

@@ -184,5 +184,23 @@ TEST(EnvReadEntryJson, WritesThePathThenTheFileTextAndHashOrTheError) {
             "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\"}}]");
 }
 
+// The direct writer gives the tree's text byte for byte: every escape,
+// bytes that are not UTF-8, errors, an empty list.
+TEST(EnvReadEntryJson, TheDirectWriterWritesWhatTheTreeWrites) {
+  std::string every_byte;
+  for (int c = 0; c < 0x80; ++c) every_byte += static_cast<char>(c);
+  const EnvFileRef file{"id", "/p/\xC3\xA9/.env", ".env", "/p/\xC3\xA9", 18446744073709551615u, -1};
+  const std::vector<EnvReadEntry> entries = {
+      {"/p/.env", EnvFileText{file, every_byte + "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80\n\"q\"\\", "sha256:ab"}},
+      {"/p/.env", EnvFileText{file, "", ""}},
+      {"/q/\xFF\xC3(.env", EnvFileText{file, "A=\xE2\x82\n\xC0\xAF", "h"}},
+      {"/r/.env", std::unexpected(AppError::path_not_allowed())},
+      {"/s/.env", std::unexpected(AppError::io("it said \"no\"\n"))},
+  };
+  EXPECT_EQ(env_read_entries_json(entries), json_text(Json(entries)));
+  EXPECT_EQ(env_read_entries_json({}), "[]");
+  EXPECT_EQ(env_read_entries_json({entries[3]}), json_text(Json(std::vector<EnvReadEntry>{entries[3]})));
+}
+
 }  // namespace
 }  // namespace tessary
