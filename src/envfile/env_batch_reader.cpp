@@ -87,7 +87,9 @@ std::expected<EnvFileText, AppError> read_guarded_env_text(std::string_view cano
     const std::uint64_t grown = now ? static_cast<std::uint64_t>(now->st_size) : 0;
     return std::unexpected(too_large(std::max<std::uint64_t>(grown, read.text.size())));
   }
-  if (!is_valid_utf8(read.text)) return std::unexpected(AppError::io("stream did not contain valid UTF-8"));
+  if (!is_ascii(read.text) && !is_valid_utf8(read.text)) {
+    return std::unexpected(AppError::io("stream did not contain valid UTF-8"));
+  }
   read.content_hash = content_hash(read.text);
   to_lines_text(read.text);
 

@@ -1,5 +1,8 @@
 #include "wire/env_read_entry.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "wire/path_text.h"
 
 namespace tessary {
@@ -9,7 +12,7 @@ namespace {
 // the controls below U+0020 as \b \f \n \r \t or \u00xx, everything else
 // as it is.
 void append_json_string(std::string& out, std::string_view text) {
-  if (!is_valid_utf8(text)) {
+  if (!is_ascii(text) && !is_valid_utf8(text)) {
     out += json_text(Json(std::string(text)));  // its own way of replacing what is not UTF-8
     return;
   }
@@ -40,6 +43,18 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080u) == 0;
+}
 
 void to_json(Json& out, const EnvReadEntry& entry) {
   out = Json::object();

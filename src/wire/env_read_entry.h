@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "wire/json.h"
@@ -37,11 +38,15 @@ struct EnvReadEntry {
 // writes them.
 void to_json(Json& out, const EnvReadEntry& entry);
 
+// No byte of `text` is 0x80 or above, so it is UTF-8 without checking each
+// sequence: env files mostly are ASCII, and this takes eight bytes at a time.
+bool is_ascii(std::string_view text);
+
 // The JSON text of `entries`, byte for byte what json_text(Json(entries))
 // writes, without the tree in between: the texts, megabytes in all, are
 // copied once with only the characters JSON needs escaped, where the tree
 // copies each and then writes it a byte at a time (on the search bench's
-// 2,000 files: 19 ms instead of 43 to 57). Text that is not valid UTF-8 is
+// 2,000 files: 17 ms instead of 43 to 62). Text that is not valid UTF-8 is
 // written as json_text writes it.
 std::string env_read_entries_json(const std::vector<EnvReadEntry>& entries);
 

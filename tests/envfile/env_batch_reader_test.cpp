@@ -202,5 +202,18 @@ TEST(EnvReadEntryJson, TheDirectWriterWritesWhatTheTreeWrites) {
   EXPECT_EQ(env_read_entries_json({entries[3]}), json_text(Json(std::vector<EnvReadEntry>{entries[3]})));
 }
 
+// A byte of 0x80 or above anywhere, in a whole word or in the tail, is seen.
+TEST(EnvReadEntryJson, IsAsciiSeesAHighByteAtEveryPlace) {
+  for (std::size_t size = 0; size <= 19; ++size) {
+    const std::string plain(size, 'a');
+    EXPECT_TRUE(is_ascii(plain)) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string high = plain;
+      high[at] = static_cast<char>(0x80);
+      EXPECT_FALSE(is_ascii(high)) << size << " " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessary
