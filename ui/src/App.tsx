@@ -7,6 +7,7 @@ import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
 import { ProjectSidebar } from "@/features/projects/ProjectSidebar";
+import { LazySearchDialog } from "@/features/search/LazySearchDialog";
 import { LazySettingsDialog } from "@/features/settings/LazySettingsDialog";
 import { VariableTable } from "@/features/variables/VariableTable";
 import { usePageSelector } from "@/state/AppStateProvider";
@@ -28,6 +29,7 @@ export function App() {
         <EmptyState />
       )}
       <LazySettingsDialog />
+      <LazySearchDialog />
       <LazyQuestionDialog />
       <LeaveGuard />
       <Toaster />

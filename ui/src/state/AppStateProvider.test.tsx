@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { Profiler, StrictMode } from "react";
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 import { currentLanguage, i18n, translate } from "@/lib/i18n";
 import { LANGUAGE_KEY, LAST_ROOT_KEY } from "@/lib/storage";
 import {
@@ -78,7 +78,10 @@ describe("start-up restore", () => {
     expect(currentLanguage()).toBe("de");
     await act(async () => scan.resolve({ rootPath: "/p", groups: [project] }));
     await waitFor(() => expect(screen.getByTestId("status")).toHaveTextContent(".env geladen"));
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files"]);
+    // The file shown is asked for first; the background reading of every
+    // file for the search comes after it.
+    await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("read_env_files"));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files", "read_env_files"]);
     expect(toasts).toEqual([{ kind: "success", title: "Scan abgeschlossen", description: "1 Projekt gefunden." }]);
   });
 

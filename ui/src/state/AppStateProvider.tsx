@@ -18,6 +18,7 @@ import { i18n } from "@/lib/i18n";
 import { hostNotices, type NoticeSource } from "@/lib/notices";
 import type { Handlers } from "@/state/handlers";
 import type { PageAction, PageState } from "@/state/reducer";
+import type { SearchKeeper } from "@/state/searchKeeper";
 import { createPageSession, restoreSession, type PageSession, type PageSessionOptions } from "@/state/session";
 
 type SettingsFlagValue = [open: boolean, setOpen: (open: boolean) => void];
@@ -102,4 +103,20 @@ export function useHandlers(): Handlers {
 export function useSettingsOpen(): SettingsFlagValue {
   const { settings } = useAppContext();
   return [useSyncExternalStore(settings.subscribe, settings.get), settings.set];
+}
+
+/** Whether "Search all files" is open, and the function that opens or closes it. */
+export function useSearchOpen(): SettingsFlagValue {
+  const { searchOpen } = useAppContext();
+  return [useSyncExternalStore(searchOpen.subscribe, searchOpen.get), searchOpen.set];
+}
+
+/**
+ * The index of every env file, and its version: the caller draws again
+ * whenever the index changes (a batch read, a file written); derive what is
+ * drawn from it with useMemo on the version.
+ */
+export function useSearchIndex(): [keeper: SearchKeeper, version: number] {
+  const { search } = useAppContext();
+  return [search, useSyncExternalStore(search.subscribe, search.version)];
 }

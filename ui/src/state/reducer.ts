@@ -32,6 +32,18 @@ export interface ExampleRead {
  * edits ("discard"), or what to do about a save refused because the file
  * changed on disk ("conflict"). `fileName` names the open file.
  */
+/**
+ * A file the page wrote outside the editor's save (a change made in many
+ * files): its new size and time, and for the open file the lines written
+ * and the lines they were made from.
+ */
+export interface WrittenFile {
+  path: string;
+  size: number;
+  modifiedAt: number;
+  open?: { before: EnvLine[]; lines: EnvLine[]; contentHash: string };
+}
+
 export type Question = { kind: "discard"; fileName: string } | { kind: "conflict"; fileName: string };
 
 export interface PageState {
@@ -70,6 +82,8 @@ export interface PageState {
   problemCounts: Record<string, number>;
   /** The line (0-based) the raw tab is asked to show; a new record for every ask. */
   lineToShow: { line: number } | null;
+  /** The table row (by key) asked to take the focus, e.g. from a search result; a new record for every ask. */
+  rowToFocus: { key: string } | null;
   lastFix: LastFix | null;
 }
 
@@ -96,6 +110,7 @@ export const initialState: PageState = {
   readAs: {},
   problemCounts: {},
   lineToShow: null,
+  rowToFocus: null,
   lastFix: null,
 };
 
@@ -144,6 +159,9 @@ export type PageAction =
   | { type: "lineToShowServed" }
   | { type: "backupChosen"; on: boolean }
   | { type: "rescanSuccess"; groups: ProjectGroup[] }
+  | { type: "rowFocusAsked"; key: string }
+  | { type: "rowFocusServed" }
+  | { type: "filesWritten"; files: WrittenFile[]; status: StatusText }
   | { type: "fixApplied"; fix: LastFix }
   | { type: "fixUndone" };
 
@@ -233,15 +251,12 @@ export function appReducer(state: PageState, action: PageAction): PageState {
     }
     case "saveSuccess": {
       // The file list shows the saved file's new size and time.
-      const stamped = (file: EnvFileRef): EnvFileRef =>
-        file.absolutePath === action.path && action.size !== undefined && action.modifiedAt !== undefined
-          ? { ...file, size: action.size, modifiedAt: action.modifiedAt }
-          : file;
-      const groups = state.groups.map((group) =>
-        group.envFiles.some((file) => file.absolutePath === action.path)
-          ? { ...group, envFiles: group.envFiles.map(stamped) }
-          : group,
-      );
+      const written =
+        action.size !== undefined && action.modifiedAt !== undefined
+          ? [{ path: action.path, size: action.size, modifiedAt: action.modifiedAt }]
+          : [];
+      const stamped = stamper(written);
+      const groups = stampGroups(state.groups, written);
       // When another file was opened while the write ran, that file keeps
       // the base, text and digest it was read with.
       if (!state.document || state.selectedFile?.absolutePath !== action.path) {
@@ -308,6 +323,34 @@ export function appReducer(state: PageState, action: PageAction): PageState {
     }
     case "backupChosen":
       return state.createBackup === action.on ? state : { ...state, createBackup: action.on };
+    case "rowFocusAsked":
+      return { ...state, activeTab: "table", rowToFocus: { key: action.key } };
+    case "rowFocusServed":
+      return state.rowToFocus === null ? state : { ...state, rowToFocus: null };
+    case "filesWritten": {
+      const groups = stampGroups(state.groups, action.files);
+      const stamped = stamper(action.files);
+      const path = state.selectedFile?.absolutePath;
+      const open = action.files.find((file) => file.path === path)?.open;
+      // The open file takes the lines written only while it still shows the
+      // lines they were made from; an edit typed meanwhile stays, and its
+      // save is then asked about as a change on disk.
+      if (!open || !state.document || state.document.lines !== open.before) {
+        const selectedFile = state.selectedFile && stamped(state.selectedFile);
+        return { ...state, groups, selectedFile, statusMessage: action.status };
+      }
+      const text = serializeLines(open.lines);
+      return {
+        ...state,
+        groups,
+        selectedFile: state.selectedFile && stamped(state.selectedFile),
+        document: { ...state.document, lines: open.lines, contentHash: open.contentHash },
+        originalLines: open.lines,
+        rawText: text,
+        savedText: text,
+        statusMessage: action.status,
+      };
+    }
     case "lineToShowServed":
       return state.lineToShow === null ? state : { ...state, lineToShow: null };
     case "fixApplied":
@@ -331,4 +374,24 @@ export function appReducer(state: PageState, action: PageAction): PageState {
     default:
       return state;
   }
+}
+
+/** Gives each file of `written` its new size and time. */
+function stamper(written: readonly WrittenFile[]): (file: EnvFileRef) => EnvFileRef {
+  return (file) => {
+    const stamp = written.find((entry) => entry.path === file.absolutePath);
+    return stamp ? { ...file, size: stamp.size, modifiedAt: stamp.modifiedAt } : file;
+  };
+}
+
+/** The groups with the files of `written` stamped; the groups untouched keep their identity. */
+function stampGroups(groups: ProjectGroup[], written: readonly WrittenFile[]): ProjectGroup[] {
+  if (written.length === 0) return groups;
+  const stamped = stamper(written);
+  const paths = new Set(written.map((entry) => entry.path));
+  return groups.map((group) =>
+    group.envFiles.some((file) => paths.has(file.absolutePath))
+      ? { ...group, envFiles: group.envFiles.map(stamped) }
+      : group,
+  );
 }

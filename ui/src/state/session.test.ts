@@ -54,7 +54,10 @@ describe("booting the page", () => {
     const { view, mounted, booted } = boot(sessionWith("/p"));
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("git_status"));
     expect(mounted).toEqual([]);
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files"]);
+    // The file shown is asked for first; the background reading of every
+    // file for the search comes after it.
+    await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("read_env_files"));
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files", "read_env_files"]);
 
     view.resolve("view");
     await booted;

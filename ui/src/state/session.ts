@@ -13,9 +13,10 @@ import { BACKUP_KEY, browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from 
 import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { createListeners, createPageStore, type PageStore } from "@/state/store";
+import { createSearchKeeper, type SearchKeeper } from "@/state/searchKeeper";
 import { followShownFiles } from "@/state/watching";
 
-/** Whether the settings dialog is open: a flag the views subscribe to. */
+/** Whether a dialog (settings, search) is open: a flag the views subscribe to. */
 export interface SettingsFlag {
   get(): boolean;
   set(open: boolean): void;
@@ -39,6 +40,10 @@ export function createSettingsFlag(): SettingsFlag {
 export interface PageSession {
   store: PageStore;
   settings: SettingsFlag;
+  /** Whether "Search all files" is open. */
+  searchOpen: SettingsFlag;
+  /** The index of every env file of the scan, read in the background. */
+  search: SearchKeeper;
   handlers: Handlers;
   storage: KeyValueStorage;
 }
@@ -61,6 +66,8 @@ export function createPageSession({
 }: PageSessionOptions = {}): PageSession {
   const store = createPageStore(initial);
   const settings = createSettingsFlag();
+  const searchOpen = createSettingsFlag();
+  const search = createSearchKeeper(client);
   const handlers = createHandlers({
     getState: store.current,
     dispatch: store.dispatch,
@@ -69,9 +76,12 @@ export function createPageSession({
     storage,
     t,
     setSettingsOpen: settings.set,
+    setSearchOpen: searchOpen.set,
+    search,
   });
   followShownFiles(store, client);
-  return { store, settings, handlers, storage };
+  search.follow(store);
+  return { store, settings, searchOpen, search, handlers, storage };
 }
 
 /**

@@ -6,6 +6,7 @@ import { browserStorage } from "@/lib/storage";
 import { createHandlers } from "@/state/handlers";
 import { initialState } from "@/state/reducer";
 import { statusLine } from "@/state/status";
+import { createSearchKeeper } from "@/state/searchKeeper";
 import { createPageStore } from "@/state/store";
 import { followShownFiles } from "@/state/watching";
 import { createFakeBridge, installFakeBridge } from "@/test/fakeBridge";
@@ -46,6 +47,8 @@ function setup() {
     storage: browserStorage,
     t: translate,
     setSettingsOpen: () => {},
+    setSearchOpen: () => {},
+    search: createSearchKeeper(commandClient),
   });
   const watched = () => bridge.calls.filter((call) => call.cmd === "watch_files").map((call) => call.paths);
   return { bridge, store, handlers, disk, watched, stop };

@@ -10,6 +10,7 @@ import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, fakeGitStatus, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
+import { serializeLines } from "@/lib/lineModel";
 import { documentOf, fileRef, hashOf } from "@/test/fixtures";
 import { createRecordingNotify, type RecordedToast } from "@/test/recordingNotify";
 
@@ -98,6 +99,13 @@ export function renderPage(options: PageOptions = {}): Page {
         if (text === undefined) throw { type: "PathNotAllowed" };
         return documentOf(fileRef(String(path)), text);
       },
+      read_env_files: ({ paths }) =>
+        (paths as string[]).map((path) => {
+          const text = files.get(path);
+          if (text === undefined) return { path, error: { type: "PathNotAllowed" } };
+          const document = documentOf(fileRef(path), text);
+          return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+        }),
       // As the core: a file that is gone fails with ENOENT's IoError; with an
       // expected digest, one that holds other bytes is left alone and the
       // write fails with FileChanged.

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
-import { maskValue } from "@/features/editor/mask";
+import { maskValue } from "@/lib/mask";
 import { usePageSelector } from "@/state/AppStateProvider";
 import { changeList, isDirty, openLoader, type LineChange } from "@/state/selectors";
 

@@ -6,6 +6,7 @@ import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef, GitFileStatus } from "@/lib/types";
 import { formatModifiedAt, formatSize } from "@/features/envFiles/format";
 import { GitBadge } from "@/features/health";
+import { MissingKeysMarker } from "@/features/search";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { isDirty, selectedGroup } from "@/state/selectors";
 
@@ -80,6 +81,7 @@ function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, o
                   )}
                   <GitBadge file={file} status={gitStatus[file.absolutePath]} />
                   <ProblemMarker count={problemCounts[file.absolutePath] ?? 0} />
+                  <MissingKeysMarker path={file.absolutePath} />
                 </span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSize(file.size, i18n.language)}</span>
               </span>

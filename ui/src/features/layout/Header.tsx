@@ -5,6 +5,7 @@ import { AppIcon } from "@/components/AppIcon";
 import { Button } from "@/components/ui/button";
 import { FolderButton } from "@/features/layout/FolderButton";
 import { SettingsButton } from "@/features/layout/SettingsButton";
+import { SearchButton } from "@/features/search";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 export function Header() {
@@ -38,6 +39,7 @@ export function Header() {
           </Button>
         ) : (
           <>
+            <SearchButton />
             <Button variant="outline" disabled={rootPath === null} onClick={() => void rescan()}>
               <RefreshCw aria-hidden="true" />
               {t("rescan")}

@@ -132,6 +132,7 @@ test("every control of the main layout is reachable with Tab, in reading order",
     reached.push(el.getAttribute("aria-label") ?? label ?? (role === "tabpanel" ? "(panel)" : el.textContent ?? ""));
   }
   expect(reached).toEqual([
+    "Search all files",
     "Rescan",
     "Select folder",
     "Settings",

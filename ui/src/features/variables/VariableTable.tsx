@@ -100,6 +100,18 @@ export function VariableTable() {
   // brought into view first; a second press only goes back to it (with
   // NEW_KEY present nothing is reset of what the user typed into it).
   const [focusKey, setFocusKey] = useState<{ key: string } | null>(null);
+  // A row asked for from outside the table (a search result): shown even if
+  // the filter hid it, then focused as above.
+  const rowToFocus = usePageSelector((state) => state.rowToFocus);
+  useEffect(() => {
+    if (!rowToFocus) return;
+    const state = readState();
+    if (state.searchKey !== "" && !rowToFocus.key.toLowerCase().includes(state.searchKey.toLowerCase())) {
+      dispatch({ type: "searchKeyTyped", searchKey: "" });
+    }
+    setFocusKey({ key: rowToFocus.key });
+    dispatch({ type: "rowFocusServed" });
+  }, [rowToFocus, readState, dispatch]);
   const keyIndex = focusKey ? rows.findIndex((row) => row.key === focusKey.key) : -1;
   const focusRequest = useMemo<FocusRequest | null>(
     () => (focusKey && keyIndex >= 0 ? { index: keyIndex } : null),

@@ -7,6 +7,7 @@ import type { ParsedText } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import type { KeyValueStorage } from "@/lib/storage";
 import type { PageAction, PageState } from "@/state/reducer";
+import type { SearchKeeper } from "@/state/searchKeeper";
 
 export interface HandlerDeps {
   /** The state as of now (after every action dispatched so far). */
@@ -17,6 +18,9 @@ export interface HandlerDeps {
   storage: KeyValueStorage;
   t: Translate;
   setSettingsOpen(open: boolean): void;
+  setSearchOpen(open: boolean): void;
+  /** The index of every env file, kept up to date in the background. */
+  search: SearchKeeper;
 }
 
 /** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */

@@ -10,6 +10,7 @@ import { readFile } from "@/state/handlers/read";
 /** A notice from the native side: the open file's is shown; the example and compared files are read again. */
 export function noticeReceived(ctx: HandlerContext, notice: FileChangedNotice): void {
   const { selectedFile, example, compareFiles } = ctx.getState();
+  ctx.search.refresh([notice.path]);
   if (selectedFile?.absolutePath === notice.path) {
     void openFileChanged(ctx, selectedFile);
     return;

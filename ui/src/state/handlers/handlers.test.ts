@@ -9,6 +9,7 @@ import type { ScanResult } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { statusLine } from "@/state/status";
+import { createSearchKeeper } from "@/state/searchKeeper";
 import { createPageStore } from "@/state/store";
 import { createFakeBridge, deferred, installFakeBridge, type FakeBridgeOptions } from "@/test/fakeBridge";
 import { documentOf, fileRef, group, hashOf } from "@/test/fixtures";
@@ -35,6 +36,8 @@ function setup(options: FakeBridgeOptions & { state?: Partial<PageState>; noBrid
     storage: browserStorage,
     t: translate,
     setSettingsOpen: (open) => settings.push(open),
+    setSearchOpen: () => {},
+    search: createSearchKeeper(commandClient),
   });
   return { bridge, store, state: store.getState, toasts, settings, handlers };
 }

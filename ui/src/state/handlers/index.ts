@@ -21,9 +21,11 @@ import { removeLeftoverTemps } from "@/state/handlers/leftovers";
 import { answerQuestion } from "@/state/handlers/question";
 import { saveFile } from "@/state/handlers/save";
 import { rescan, runScan, stopScan } from "@/state/handlers/scan";
+import { applyEverywhere, openSearchHit, type EverywhereChange, type EverywhereResult } from "@/state/handlers/search";
 import { chooseBackup, chooseLoader } from "@/state/handlers/settings";
 
 export type { Answer, HandlerDeps } from "@/state/handlers/context";
+export type { EverywhereChange, EverywhereResult, FileLeft } from "@/state/handlers/search";
 
 export interface Handlers {
   pickFolder(): Promise<void>;
@@ -55,6 +57,10 @@ export interface Handlers {
   rescan(): Promise<void>;
   /** Whether saves keep a backup; remembered for the next start. */
   chooseBackup(on: boolean): void;
+  /** Opens a search result's file (asking about unsaved edits of another) with the key's row focused. */
+  openSearchHit(file: EnvFileRef, key: string): Promise<void>;
+  /** Changes a key's value, or renames it, in each of `paths`; answers what was written and why the rest was not. */
+  applyEverywhere(change: EverywhereChange, paths: readonly string[]): Promise<EverywhereResult>;
 }
 
 export function createHandlers(deps: HandlerDeps): Handlers {
@@ -80,5 +86,7 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     offerCloseQuestion: (texts) => offerCloseQuestion(ctx, texts),
     chooseLoader: (folder, loader) => chooseLoader(ctx, folder, loader),
     chooseBackup: (on) => chooseBackup(ctx, on),
+    openSearchHit: (file, key) => openSearchHit(ctx, file, key),
+    applyEverywhere: (change, paths) => applyEverywhere(ctx, change, paths),
   };
 }

@@ -1,0 +1,127 @@
+// Keeps the index of every env file of the scan up to date in the
+// background: after each scan (and rescan, save, loader choice) the files
+// the index does not hold as they are now are read, a batch at a time, and
+// never waited on by a gesture. The search dialog and the file list draw
+// from it.
+
+import type { CommandClient } from "@/lib/client";
+import { SearchIndex } from "@/lib/search/searchIndex";
+import type { EnvDocument, ProjectGroup } from "@/lib/types";
+import type { PageState } from "@/state/reducer";
+import { loaderOfFolder } from "@/state/selectors";
+import { createListeners, type PageStore } from "@/state/store";
+
+/** Files per read_env_files call: small enough that the first results come soon and one answer stays a few MB. */
+export const READ_BATCH = 100;
+
+export interface SearchProgress {
+  /** Files listed but not read yet. */
+  pending: number;
+  /** Files listed. */
+  total: number;
+}
+
+export interface SearchKeeper {
+  readonly index: SearchIndex;
+  /** Raised at every change of the index: what views subscribe to. */
+  version(): number;
+  subscribe(listener: () => void): () => void;
+  progress(): SearchProgress;
+  /** Follows the store's scans and loader choices for as long as it lives; returns the function that stops it. */
+  follow(store: PageStore): () => void;
+  /** Reads these files again (an outside change was heard of). */
+  refresh(paths: readonly string[]): void;
+  /** The page itself knows what `path` holds now (it read or wrote it). */
+  known(path: string, document: EnvDocument): void;
+  /** Settles once no read is asked for or under way (for tests and the end-to-end driver). */
+  idle(): Promise<void>;
+}
+
+export function createSearchKeeper(client: Pick<CommandClient, "readEnvFiles">): SearchKeeper {
+  const index = new SearchIndex();
+  const { notify, subscribe } = createListeners();
+  let version = 0;
+  const changed = () => {
+    version++;
+    notify();
+  };
+  // Paths to read, and for each path the number of its latest ask: an answer
+  // to an older ask (the file was asked for again since) is dropped.
+  const queue = new Set<string>();
+  const asks = new Map<string, number>();
+  let asked = 0;
+  let reading: Promise<void> | null = null;
+
+  const ask = (paths: readonly string[]) => {
+    for (const path of paths) {
+      queue.add(path);
+      asks.set(path, ++asked);
+    }
+    // Started in a later task: the reads a gesture asks for in this one (the
+    // file the user waits for after a scan) reach the host first.
+    if (paths.length > 0 && reading === null) {
+      reading = new Promise((started) => setTimeout(started, 0)).then(pump).finally(() => (reading = null));
+    }
+  };
+
+  async function pump(): Promise<void> {
+    const readMany = client.readEnvFiles;
+    if (!readMany) return;
+    while (queue.size > 0) {
+      const batch = [...queue].slice(0, READ_BATCH);
+      for (const path of batch) queue.delete(path);
+      const sent = batch.map((path) => asks.get(path));
+      try {
+        const entries = await readMany(batch);
+        if (!Array.isArray(entries)) throw new Error("Malformed read answer");
+        index.applyEntries(entries.filter((entry, i) => entry?.path === batch[i] && asks.get(batch[i]!) === sent[i]));
+      } catch (failure) {
+        // The whole call failed (not one file): each file is listed with why.
+        const error = { type: "IoError" as const, message: failure instanceof Error ? failure.message : String(failure) };
+        batch.forEach((path, i) => {
+          if (asks.get(path) === sent[i]) index.applyError(path, error);
+        });
+      }
+      changed();
+    }
+  }
+
+  return {
+    index,
+    version: () => version,
+    subscribe,
+    progress() {
+      let pending = 0;
+      for (const file of index.files.values()) if (file.status === "pending") pending++;
+      return { pending, total: index.files.size };
+    },
+    follow(store) {
+      let groups: ProjectGroup[] | null = null;
+      let readAs: PageState["readAs"] | null = null;
+      const sync = () => {
+        const state = store.getState();
+        if (state.groups === groups && state.readAs === readAs) return;
+        groups = state.groups;
+        readAs = state.readAs;
+        // A group's files are read as its folder's loader (as the table reads them).
+        ask(index.syncScan(state.groups, (group) => loaderOfFolder(state, group.rootPath)));
+        changed();
+      };
+      sync();
+      return store.subscribe(sync);
+    },
+    refresh(paths) {
+      ask(paths.filter((path) => index.files.has(path)));
+    },
+    known(path, document) {
+      if (!index.files.has(path)) return;
+      asks.set(path, ++asked);
+      queue.delete(path);
+      index.applyDocument(path, document);
+      changed();
+    },
+    async idle() {
+      while (reading) await reading;
+    },
+  };
+}
