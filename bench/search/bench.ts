@@ -85,8 +85,12 @@ function median(samples: number[]): number {
 
 const loaderOf = (group: ProjectGroup) => detectLoader(group.projectFiles)?.loader ?? DEFAULT_LOADER;
 
+/** When the last build's JSON.parse ended, by performance.now(). */
+let parsedAt = 0;
+
 function build(groups: ProjectGroup[], answer: string): SearchIndex {
   const entries = JSON.parse(answer) as EnvReadEntry[];
+  parsedAt = performance.now();
   return buildIndex(groups, entries, loaderOf);
 }
 
@@ -96,6 +100,9 @@ function weight(): number {
   return usage.heapUsed + usage.arrayBuffers;
 }
 
+/** When the last call's answer began to arrive (its head: the core had written it), by performance.now(). */
+let headAt = 0;
+
 /** One command through the devhost, as the page's bridge sends it; the answer's text. */
 async function invoke(url: string, token: string, message: object): Promise<string> {
   const response = await fetch(`${url}/invoke`, {
@@ -103,6 +110,7 @@ async function invoke(url: string, token: string, message: object): Promise<stri
     headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
     body: JSON.stringify(message),
   });
+  headAt = performance.now();
   const text = await response.text();
   if (!response.ok) throw new Error(`${JSON.stringify(message).slice(0, 80)}: ${response.status} ${text.slice(0, 200)}`);
   return text;
@@ -115,7 +123,7 @@ async function measure(root: string, url: string, token: string, rgMs: number): 
   // (a) From the call to the index, as the page does after a scan: the
   // first time (nothing warmed up, as in the app), then warm.
   let answer = "";
-  const runs: { total: number; call: number }[] = [];
+  const runs: { total: number; call: number; head: number; parse: number }[] = [];
   let index: SearchIndex | null = null;
   for (let run = 0; run < 6; run++) {
     index = null;
@@ -123,7 +131,7 @@ async function measure(root: string, url: string, token: string, rgMs: number): 
     answer = await invoke(url, token, { cmd: "read_env_files", paths });
     const answered = performance.now();
     index = build(groups, answer);
-    runs.push({ total: performance.now() - start, call: answered - start });
+    runs.push({ total: performance.now() - start, call: answered - start, head: headAt - start, parse: parsedAt - answered });
   }
   let files = 0;
   let variables = 0;
@@ -138,10 +146,14 @@ async function measure(root: string, url: string, token: string, rgMs: number): 
   const [first, ...warm] = runs;
   const warmTotal = median(warm.map((run) => run.total));
   console.log(`tree: ${files} files, ${variables} variables, ${(bytes / 1e6).toFixed(2)} MB; answer ${(answer.length / 1e6).toFixed(1)} MB of JSON`);
+  const warmHead = median(warm.map((run) => run.head));
+  const warmCall = median(warm.map((run) => run.call));
   console.log(
     `(a) index ready through the devhost: ${first!.total.toFixed(1)} ms the first time = read_env_files answered ${first!.call.toFixed(1)} ms` +
-      ` + JSON.parse and index ${(first!.total - first!.call).toFixed(1)} ms; warm ${warmTotal.toFixed(1)} ms` +
-      ` (answered ${median(warm.map((run) => run.call)).toFixed(1)} ms)`,
+      ` (head ${first!.head.toFixed(1)} ms, then the body's text ${(first!.call - first!.head).toFixed(1)} ms)` +
+      ` + JSON.parse ${first!.parse.toFixed(1)} ms + index ${(first!.total - first!.call - first!.parse).toFixed(1)} ms;` +
+      ` warm ${warmTotal.toFixed(1)} ms (answered ${warmCall.toFixed(1)} ms: head ${warmHead.toFixed(1)} + body` +
+      ` ${(warmCall - warmHead).toFixed(1)}; JSON.parse ${median(warm.map((run) => run.parse)).toFixed(1)} ms)`,
   );
   console.log(
     `    ripgrep "=" over the same files: ${rgMs.toFixed(1)} ms; ratio ${(first!.total / rgMs).toFixed(2)}x first,` +
