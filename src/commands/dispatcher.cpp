@@ -18,6 +18,7 @@
 #include "scanner/scan.h"
 #include "wire/bridge_message.h"
 #include "wire/command_args.h"
+#include "wire/env_read_entry.h"
 
 namespace tessary {
 
@@ -53,6 +54,12 @@ struct Context {
 using SharedReply = std::shared_ptr<ReplyOnce>;
 using Command = void (*)(Context&, const BridgeMessage&, const SharedReply&);
 
+// A result that its command wrote as JSON text itself (the batch read: a
+// few MB, written directly in a third of the time the tree takes).
+struct WrittenJson {
+  std::string text;
+};
+
 // A command's own outcome: its result (or null) on success, its AppError on
 // failure.
 template <class T>
@@ -60,6 +67,8 @@ Answer outcome_answer(const std::expected<T, AppError>& outcome) {
   if (!outcome) return error_answer(outcome.error());
   if constexpr (std::is_void_v<T>) {
     return success_answer(Json(nullptr));
+  } else if constexpr (std::is_same_v<T, WrittenJson>) {
+    return Answer{true, outcome->text};
   } else {
     return success_answer(Json(*outcome));
   }
@@ -128,14 +137,14 @@ void run_read(Context& ctx, const BridgeMessage& message, const SharedReply& rep
 }
 
 // Every file of the scan at once, for the page's index: each path answered
-// with its document or its error, so the call itself fails only on its
+// with its text or its error, so the call itself fails only on its
 // argument.
 void run_read_many(Context& ctx, const BridgeMessage& message, const SharedReply& reply) {
   auto paths = string_list_arg(message, "paths");
   if (!paths) return reply->send(text_failure_answer(paths.error()));
   AppState& state = ctx.state;
   answer_from_file_worker(ctx.files, reply, [&state, paths = std::move(*paths)] {
-    return std::expected<std::vector<EnvReadEntry>, AppError>(read_env_files(state, paths));
+    return std::expected<WrittenJson, AppError>(WrittenJson{env_read_entries_json(read_env_files(state, paths))});
   });
 }
 

@@ -13,10 +13,12 @@ import type { ChangeAsked } from "@/features/search/ChangeEverywhere";
 import { useHandlers, usePageSelector, useSearchIndex } from "@/state/AppStateProvider";
 
 /**
- * Hits drawn per query at most: more rows than anyone reads, and drawing
- * them would cost more than a keystroke's frame.
+ * Hits drawn per query at most: the results of a keystroke must be on screen
+ * by the next frame, and each row costs its share (bench/searchtyping, 2,000
+ * files: 200 rows took 44 ms to the frame, 50 rows 13 ms). A query that
+ * matches more says so and asks for more letters.
  */
-export const SHOWN_HITS = 200;
+export const SHOWN_HITS = 50;
 
 type Props = {
   text: string;
