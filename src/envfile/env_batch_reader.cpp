@@ -10,11 +10,8 @@
 #include "envfile/guarded_file.h"
 #include "envfile/line_parser.h"
 #include "guard/path_guard.h"
-#include "guard/path_id.h"
 #include "posix/at_file.h"
 #include "posix/file_io.h"
-#include "posix/file_time.h"
-#include "posix/path_split.h"
 #include "wire/path_text.h"
 
 namespace tessary {
@@ -97,18 +94,7 @@ std::expected<EnvFileText, AppError> read_guarded_env_text(std::string_view cano
   const auto st = status_of(fd);
   if (!st) return std::unexpected(st.error());
 
-  const PathParts parts = split_path(requested);
-  EnvFileRef& file = read.file;
-  file.id = hash_path(requested);
-  file.absolute_path = lossy_utf8(requested);
-  file.file_name = lossy_utf8(parts.name);
-  file.folder_path = lossy_utf8(parts.folder);
-  file.size = static_cast<std::uint64_t>(st->st_size);
-#ifdef __APPLE__
-  file.modified_at = millis_since_epoch(st->st_mtimespec);
-#else
-  file.modified_at = millis_since_epoch(st->st_mtim);
-#endif
+  read.file = env_file_record(requested, *st);
   return read;
 }
 

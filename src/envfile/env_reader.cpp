@@ -62,21 +62,26 @@ std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view cano
   const auto st = status_of(fd);
   if (!st) return std::unexpected(st.error());
 
+  document.file = env_file_record(requested, *st);
+  document.leftover_temps =
+      static_cast<std::uint32_t>(leftover_temps(target->folder.get(), target->name, target->status).size());
+  return document;
+}
+
+EnvFileRef env_file_record(std::string_view requested, const struct stat& st) {
   const PathParts parts = split_path(requested);
-  EnvFileRef& file = document.file;
+  EnvFileRef file;
   file.id = hash_path(requested);
   file.absolute_path = lossy_utf8(requested);
   file.file_name = lossy_utf8(parts.name);
   file.folder_path = lossy_utf8(parts.folder);
-  file.size = static_cast<std::uint64_t>(st->st_size);
-  document.leftover_temps =
-      static_cast<std::uint32_t>(leftover_temps(target->folder.get(), target->name, target->status).size());
+  file.size = static_cast<std::uint64_t>(st.st_size);
 #ifdef __APPLE__
-  file.modified_at = millis_since_epoch(st->st_mtimespec);
+  file.modified_at = millis_since_epoch(st.st_mtimespec);
 #else
-  file.modified_at = millis_since_epoch(st->st_mtim);
+  file.modified_at = millis_since_epoch(st.st_mtim);
 #endif
-  return document;
+  return file;
 }
 
 }  // namespace tessary

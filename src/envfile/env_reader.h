@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <sys/stat.h>
+
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,11 @@ std::vector<EnvLine> parse_env_lines(std::string_view text);
 // The largest env file read: 64 MiB. Env files are small; the limit keeps a
 // stray huge file from taking the program's memory.
 inline constexpr std::uint64_t kMaxEnvFileSize = std::uint64_t{64} << 20;
+
+// The record of an env file just read: named from `requested` (the path as
+// the page sent it, not its canonical form), size and time from `st`, taken
+// after the read so that it describes the bytes answered.
+EnvFileRef env_file_record(std::string_view requested, const struct stat& st);
 
 // The body of read_env_file: the guard, then read_guarded_env_file on the
 // canonical path it hands back. Errors: the guard's own, unchanged; then

@@ -31,7 +31,8 @@ export function isLoaderId(value: unknown): value is LoaderId {
   return LOADERS.some((loader) => loader.id === value);
 }
 
-const READERS: Record<LoaderId, LoaderReader> = {
+/** Each loader's own parse of a file's text: its assignments, or why it refuses the file. */
+export const READERS: Record<LoaderId, LoaderReader> = {
   node: readNode,
   python: readPython,
   go: readGo,

@@ -11,13 +11,7 @@
 
 import { exampleFileOf, isExampleFile } from "@/lib/exampleFile";
 import { lineText } from "@/lib/lineModel";
-import { readCompose } from "@/lib/reading/compose";
-import { readGo } from "@/lib/reading/go";
-import { readNode } from "@/lib/reading/node";
-import { readPython } from "@/lib/reading/python";
-import type { LoaderId } from "@/lib/reading/reading";
-import { readShell } from "@/lib/reading/shell";
-import type { LoaderReader } from "@/lib/reading/types";
+import { READERS, type LoaderId } from "@/lib/reading/reading";
 import type { AppError, EnvDocument, EnvFileRef, EnvFileText, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
 
 /** Not read yet, read, or refused by the host or unreadable. */
@@ -434,14 +428,6 @@ export class SearchIndex {
 function failedFile(known: IndexedFile, error: AppError): IndexedFile {
   return { ...pendingFile(known.ref, known.projectId, known.loader, known.example), status: "failed", error };
 }
-
-const READERS: Record<LoaderId, LoaderReader> = {
-  node: readNode,
-  python: readPython,
-  go: readGo,
-  compose: readCompose,
-  shell: readShell,
-};
 
 function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, example: string | null): IndexedFile {
   return {
