@@ -8,6 +8,7 @@ import { occurrences } from "@/lib/search/search";
 import type { EverywhereResult } from "@/state/handlers";
 import { statusLine } from "@/state/status";
 import { useHandlers, usePageSelector, useSearchIndex } from "@/state/AppStateProvider";
+import { isDirty } from "@/state/selectors";
 
 /** "Change value…" or "Rename key…" asked on one key's result, in the file `firstPath`. */
 export interface ChangeAsked {
@@ -39,6 +40,8 @@ export function ChangeEverywhere({ asked, onBack }: { asked: ChangeAsked; onBack
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<EverywhereResult | null>(null);
   const projectName = useMemo(() => new Map(groups.map((group) => [group.id, group.name])), [groups]);
+  // Said before applying: that file is changed in the editor, not on disk.
+  const editedOpen = usePageSelector((state) => (isDirty(state) ? (state.selectedFile?.absolutePath ?? null) : null));
 
   // A rename's new key: refused outright when no loader would read it or it
   // is the key itself; files that set it already are named before applying.
@@ -127,6 +130,9 @@ export function ChangeEverywhere({ asked, onBack }: { asked: ChangeAsked; onBack
           value={text}
           onChange={(event) => setText(event.target.value)}
         />
+        {editedOpen !== null && chosen.has(editedOpen) && (
+          <p className="text-xs text-muted-foreground">{t("openFileEditedNote", { file: editedOpen })}</p>
+        )}
         {renameNote && (
           <p role="alert" className="text-xs text-destructive">
             {renameNote}

@@ -249,4 +249,5 @@ export const de: TranslationTable = {
   fileMissingKeys_many: "{{count}} fehlen",
   fileMissingKeys_other: "{{count}} fehlen",
   fileMissingKeysTitle: "Schlüssel aus {{file}}, die dieser Datei fehlen: {{keys}}",
+  openFileEditedNote: "{{file}} hat ungespeicherte Änderungen: Die Änderung wird dort im Editor gemacht und mit dem Speichern geschrieben.",
 };

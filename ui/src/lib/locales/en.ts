@@ -259,6 +259,7 @@ export const en = {
   fileMissingKeys_many: "{{count}} missing",
   fileMissingKeys_other: "{{count}} missing",
   fileMissingKeysTitle: "Keys of {{file}} that this file lacks: {{keys}}",
+  openFileEditedNote: "{{file}} has unsaved edits: the change is made there in the editor and saved when you save it.",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

@@ -249,4 +249,5 @@ export const es: TranslationTable = {
   fileMissingKeys_many: "faltan {{count}}",
   fileMissingKeys_other: "faltan {{count}}",
   fileMissingKeysTitle: "Claves de {{file}} que le faltan a este archivo: {{keys}}",
+  openFileEditedNote: "{{file}} tiene ediciones sin guardar: el cambio se hace allí, en el editor, y se escribe al guardarlo.",
 };

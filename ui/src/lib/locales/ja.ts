@@ -250,4 +250,5 @@ export const ja: TranslationTable = {
   fileMissingKeys_many: "{{count}} 件不足",
   fileMissingKeys_other: "{{count}} 件不足",
   fileMissingKeysTitle: "このファイルにない {{file}} のキー: {{keys}}",
+  openFileEditedNote: "{{file}} には未保存の編集があります。変更はエディター上で行われ、保存すると書き込まれます。",
 };

@@ -249,4 +249,5 @@ export const ptBR: TranslationTable = {
   fileMissingKeys_many: "{{count}} faltando",
   fileMissingKeys_other: "{{count}} faltando",
   fileMissingKeysTitle: "Chaves de {{file}} que faltam neste arquivo: {{keys}}",
+  openFileEditedNote: "{{file}} tem edições não salvas: a alteração é feita lá, no editor, e gravada quando você salvar.",
 };
