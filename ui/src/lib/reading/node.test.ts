@@ -43,4 +43,20 @@ describe("Node's reading", () => {
       expect(ours(text), JSON.stringify(text)).toEqual(parse(text));
     }
   });
+
+  // The quoted values' pattern is written otherwise than the loader's (for
+  // speed): quotes, backslashes, comments and line ends in every order must
+  // still give what the loader gives.
+  test("random runs of quotes, backslashes and line ends read as dotenv reads them", () => {
+    const random = seededRandom(20261217);
+    // No carriage return: the page's lines never hold one at their end (the
+    // loader would take "\r\n" inside quotes for one line end, the page's
+    // text never has it).
+    const pieces = ['"', "'", "`", "\\", "\n", "#", " ", "a", "=", "K="];
+    for (let round = 0; round < 3000; round++) {
+      let text = "K=";
+      for (let n = random.int(14); n > 0; n--) text += random.pick(pieces);
+      expect(ours(text), JSON.stringify(text)).toEqual(parse(text));
+    }
+  });
 });
