@@ -1,19 +1,17 @@
 // Keystroke latency in "Search all files", in the real app (see ./run).
 //
 // Each keystroke is a real key event sent through WebKitWebDriver into the
-// dialog's "Key or value" field once the index holds every file. A capturing
-// keydown listener notes performance.now(); two rounds of microtasks after
-// the input event (the page's state is committed by then) a probe forces
-// style and layout and notes the time ("to layout"), and the next animation
-// frame is noted too ("to frame"). The keystrokes type a query and erase it
-// again, so most of them redraw a full page of results (a one-letter query
-// matches every file). Floor: the same keystrokes into a bare text field
+// dialog's "Key or value" field once the index holds every file, timed by
+// the typing bench's probe (../typing/probe.mjs). The keystrokes type a
+// query and erase it again, so most of them redraw a full page of results
+// (a one-letter query matches every file). Floor: the same keystrokes into a bare text field
 // (no page code attached) laid over the same page.
 import { rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { loadavg } from "node:os";
 import { launchApp, tempDir } from "../../tests/e2e/lib/app.mjs";
 import { writeTree } from "../../tests/e2e/lib/fixtures.mjs";
+import { keystrokeProbe } from "../typing/probe.mjs";
 
 const { Key } = createRequire(new URL("../../tests/e2e/package.json", import.meta.url))("selenium-webdriver");
 
@@ -42,23 +40,7 @@ function tree() {
   return files;
 }
 
-const PROBE = `
-if (!window.__typing) {
-  const probe = (window.__typing = { toLayout: [], toFrame: [], t0: null });
-  const finish = () => {
-    if (probe.t0 === null) return;
-    const t0 = probe.t0;
-    probe.t0 = null;
-    document.body.getBoundingClientRect();
-    probe.toLayout.push(performance.now() - t0);
-    requestAnimationFrame(() => probe.toFrame.push(performance.now() - t0));
-  };
-  document.addEventListener('keydown', () => { probe.t0 = performance.now(); }, true);
-  document.addEventListener('input', () => queueMicrotask(() => queueMicrotask(finish)), true);
-}
-window.__typing.toLayout.length = 0;
-window.__typing.toFrame.length = 0;
-`;
+const PROBE = keystrokeProbe();
 
 async function typeQuery(app, field) {
   await app.driver.executeScript(PROBE);
@@ -87,15 +69,23 @@ try {
   await app.restart();
   await app.find("button", "Search all files", 60_000);
   await app.waitFor("the scan", async () => (await app.query("button", /^p199/)).length > 0 || undefined, 60_000);
-  const started = Date.now();
   await (await app.find("button", "Search all files")).click();
   const field = await app.find("textbox", "Key or value");
-  await app.waitFor(
-    "every file read",
-    async () => (await app.driver.executeScript("return !/Reading [0-9]+ of/.test(document.querySelector('[role=dialog] [role=status]')?.textContent ?? '');")) || undefined,
-    120_000,
+  // Asked once a second: each question to the page takes its time from the reading.
+  for (let waited = 0; ; waited++) {
+    const reading = await app.driver.executeScript(
+      "return /Reading [0-9]+ of/.test(document.querySelector('[role=dialog] [role=status]')?.textContent ?? '');",
+    );
+    if (!reading) break;
+    if (waited === 120) throw new Error("the index was not read within two minutes");
+    await sleep(1000);
+  }
+  // From the page's own marks: the first batch asked to the last one read.
+  const indexMs = await app.driver.executeScript(
+    `const [start] = performance.getEntriesByName('tessary-page:index-reading');
+     const ready = performance.getEntriesByName('tessary-page:index-ready');
+     return ready[ready.length - 1].startTime - start.startTime;`,
   );
-  const indexMs = Date.now() - started;
   await field.click();
   const search = await typeQuery(app, field);
 
@@ -115,7 +105,7 @@ try {
   const line = (label, sample) =>
     `${label}: ${ms(median(sample.toLayout))} to layout (best ${ms(Math.min(...sample.toLayout))}), ${ms(median(sample.toFrame))} to frame`;
   console.log(`search keystrokes, median of ${KEYS} (typing and erasing "${QUERY}"), ${PROJECTS * FILES_PER_PROJECT} files of ${VARS_PER_FILE} variables`);
-  console.log(`  (the index was ready ${indexMs} ms after the dialog opened; up to ${search.hits} results drawn)`);
+  console.log(`  (every file read into the index ${Math.round(indexMs)} ms after the first read was asked, by the page's marks; up to ${search.hits} results drawn)`);
   console.log(line("Key or value", search));
   console.log(line("bare text field (floor)", floor));
   console.log(`  ratio to the floor: ${(median(search.toLayout) / Math.max(median(floor.toLayout), 0.001)).toFixed(2)}x to layout`);

@@ -29,6 +29,7 @@ import { loadavg } from "node:os";
 import { launchApp, tempDir } from "../../tests/e2e/lib/app.mjs";
 import { envBody, writeTree } from "../../tests/e2e/lib/fixtures.mjs";
 import { press } from "../../tests/e2e/views-steps.mjs";
+import { keystrokeProbe } from "./probe.mjs";
 
 // The driver package lives with the end-to-end tests.
 const { Key } = createRequire(new URL("../../tests/e2e/package.json", import.meta.url))("selenium-webdriver");
@@ -40,30 +41,13 @@ const SMALL = 50;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const PROBE = `
-if (!window.__typing) {
-  const probe = (window.__typing = { toLayout: [], toFrame: [], t0: null });
-  const finish = () => {
-    if (probe.t0 === null) return;
-    const t0 = probe.t0;
-    probe.t0 = null;
-    document.body.getBoundingClientRect();
-    probe.toLayout.push(performance.now() - t0);
-    requestAnimationFrame(() => probe.toFrame.push(performance.now() - t0));
-  };
-  document.addEventListener('keydown', (event) => {
-    probe.t0 = performance.now();
+const PROBE = `${keystrokeProbe(`
     if (event.key !== 'ArrowRight') return;
     const observer = new MutationObserver(() => {
       const panel = document.querySelector('[role=tabpanel][id$="-content-diff"]:not([hidden])');
       if (panel && panel.childElementCount > 0) { observer.disconnect(); finish(); }
     });
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true });
-  }, true);
-  document.addEventListener('input', () => queueMicrotask(() => queueMicrotask(finish)));
-}
-window.__typing.toLayout.length = 0;
-window.__typing.toFrame.length = 0;
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true });`)}
 performance.clearMeasures('tessary:raw-edit-read');
 `;
 

@@ -11,6 +11,14 @@ import type { PageState } from "@/state/reducer";
 import { loaderOfFolder } from "@/state/selectors";
 import { createListeners, type PageStore } from "@/state/store";
 
+/**
+ * User-timing marks: the first read asked for after the index was complete
+ * (or empty), and the moment every file asked for is in it again, so that a
+ * bench can time the reading in the app itself.
+ */
+export const INDEX_READING_MARK = "tessary-page:index-reading";
+export const INDEX_READY_MARK = "tessary-page:index-ready";
+
 /** Files per read_env_files call: small enough that the first results come soon and one answer stays a few MB. */
 export const READ_BATCH = 100;
 
@@ -60,7 +68,13 @@ export function createSearchKeeper(client: Pick<CommandClient, "readEnvFiles">):
     // Started in a later task: the reads a gesture asks for in this one (the
     // file the user waits for after a scan) reach the host first.
     if (paths.length > 0 && reading === null) {
-      reading = new Promise((started) => setTimeout(started, 0)).then(pump).finally(() => (reading = null));
+      globalThis.performance?.mark?.(INDEX_READING_MARK);
+      reading = new Promise((started) => setTimeout(started, 0))
+        .then(pump)
+        .finally(() => {
+          reading = null;
+          globalThis.performance?.mark?.(INDEX_READY_MARK);
+        });
     }
   };
 

@@ -1,4 +1,4 @@
-import { useMemo, type KeyboardEvent } from "react";
+import { memo, useMemo, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { Button } from "@/components/ui/button";
@@ -103,17 +103,31 @@ function FileHits({ result, masked, onChange }: { result: FileResult; masked: bo
   );
 }
 
-function HitRow({
-  file,
-  hit,
-  masked,
-  onChange,
-}: {
+type HitRowProps = {
   file: EnvFileRef;
   hit: SearchHit;
   masked: boolean;
   onChange: (asked: ChangeAsked) => void;
-}) {
+};
+
+/** The same result as drawn before: each keystroke's search makes new records, mostly of the same hits. */
+function sameHit(before: HitRowProps, after: HitRowProps): boolean {
+  const [a, b] = [before.hit, after.hit];
+  return (
+    before.file === after.file &&
+    before.masked === after.masked &&
+    before.onChange === after.onChange &&
+    a.key === b.key &&
+    a.line === b.line &&
+    a.value === b.value &&
+    a.keyMatches === b.keyMatches &&
+    a.valueMatches === b.valueMatches &&
+    a.missingIn.length === b.missingIn.length &&
+    a.missingIn.every((lacking, i) => lacking === b.missingIn[i])
+  );
+}
+
+const HitRow = memo(function HitRow({ file, hit, masked, onChange }: HitRowProps) {
   const { t } = useTranslation();
   const { openSearchHit } = useHandlers();
   const asked = { key: hit.key, firstPath: file.absolutePath };
@@ -147,4 +161,4 @@ function HitRow({
       </Button>
     </li>
   );
-}
+}, sameHit);
