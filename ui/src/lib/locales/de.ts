@@ -58,6 +58,7 @@ export const de: TranslationTable = {
   editorReplaceAll: "alle ersetzen",
   editorClose: "schließen",
   editorCurrentMatch: "aktueller Treffer",
+  editorMatchAt: "Treffer {{current}} von {{total}}, Zeile {{line}}",
   editorOnLine: "in Zeile",
   editorReplacedMatches: "$ Treffer ersetzt",
   editorReplacedMatchOnLine: "Treffer in Zeile $ ersetzt",
@@ -154,6 +155,7 @@ export const de: TranslationTable = {
   problemDuplicate: "{{key}} wird {{count}}-mal gesetzt; der letzte Eintrag (Zeile {{line}}) gilt.",
   problemNoEquals: "{{key}} hat kein \"=\", daher überspringen die meisten Loader die Zeile.",
   problemUnsetReference: "{{key}} verweist auf {{name}}, das weiter oben nicht gesetzt ist.",
+  problemUnsetReferenceHidden: "{{key}} verweist auf einen Namen, der weiter oben nicht gesetzt ist.",
   problemUnclosedReference: "{{key}} enthält einen Verweis, der nie geschlossen wird.",
   problemCommand: "{{key}} enthält $(…): die Shell und einige Loader führen das als Befehl aus.",
   problemSecretInExample: "{{key}} sieht aus wie ein echter {{kind}}. Beispieldateien werden geteilt; setze hier einen Platzhalter.",
@@ -250,4 +252,5 @@ export const de: TranslationTable = {
   fileMissingKeys_other: "{{count}} fehlen",
   fileMissingKeysTitle: "Schlüssel aus {{file}}, die dieser Datei fehlen: {{keys}}",
   openFileEditedNote: "{{file}} hat ungespeicherte Änderungen: Die Änderung wird dort im Editor gemacht und mit dem Speichern geschrieben.",
+  fileNotReadWithOthers: "{{file}} wurde nicht mit den anderen gelesen; öffnen Sie die Datei, um sie allein zu lesen.",
 };

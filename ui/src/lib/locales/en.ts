@@ -61,6 +61,7 @@ export const en = {
   editorReplaceAll: "replace all",
   editorClose: "close",
   editorCurrentMatch: "current match",
+  editorMatchAt: "Match {{current}} of {{total}}, line {{line}}",
   editorOnLine: "on line",
   editorReplacedMatches: "replaced $ matches",
   editorReplacedMatchOnLine: "replaced match on line $",
@@ -162,6 +163,7 @@ export const en = {
   problemDuplicate: "{{key}} is set {{count}} times; the last one (line {{line}}) is used.",
   problemNoEquals: "{{key}} has no \"=\", so most loaders skip it.",
   problemUnsetReference: "{{key}} refers to {{name}}, which is not set above it.",
+  problemUnsetReferenceHidden: "{{key}} refers to a name that is not set above it.",
   problemUnclosedReference: "{{key}} has a reference that is never closed.",
   problemCommand: "{{key}} holds $(…): the shell and some loaders run it as a command.",
   problemSecretInExample: "{{key}} looks like a real {{kind}}. Example files are shared; put a placeholder here.",
@@ -260,6 +262,7 @@ export const en = {
   fileMissingKeys_other: "{{count}} missing",
   fileMissingKeysTitle: "Keys of {{file}} that this file lacks: {{keys}}",
   openFileEditedNote: "{{file}} has unsaved edits: the change is made there in the editor and saved when you save it.",
+  fileNotReadWithOthers: "{{file}} was not read with the others; open it to read it alone.",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

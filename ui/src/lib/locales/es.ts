@@ -58,6 +58,7 @@ export const es: TranslationTable = {
   editorReplaceAll: "reemplazar todas",
   editorClose: "cerrar",
   editorCurrentMatch: "coincidencia actual",
+  editorMatchAt: "Coincidencia {{current}} de {{total}}, línea {{line}}",
   editorOnLine: "en la línea",
   editorReplacedMatches: "$ coincidencias reemplazadas",
   editorReplacedMatchOnLine: "coincidencia reemplazada en la línea $",
@@ -154,6 +155,7 @@ export const es: TranslationTable = {
   problemDuplicate: "{{key}} se define {{count}} veces; se usa la última (línea {{line}}).",
   problemNoEquals: "{{key}} no tiene \"=\", así que la mayoría de los cargadores la omiten.",
   problemUnsetReference: "{{key}} hace referencia a {{name}}, que no se define más arriba.",
+  problemUnsetReferenceHidden: "{{key}} hace referencia a un nombre que no se define más arriba.",
   problemUnclosedReference: "{{key}} tiene una referencia que nunca se cierra.",
   problemCommand: "{{key}} contiene $(…): la shell y algunos cargadores lo ejecutan como comando.",
   problemSecretInExample: "{{key}} parece un {{kind}} real. Los archivos de ejemplo se comparten; pon aquí un marcador.",
@@ -250,4 +252,5 @@ export const es: TranslationTable = {
   fileMissingKeys_other: "faltan {{count}}",
   fileMissingKeysTitle: "Claves de {{file}} que le faltan a este archivo: {{keys}}",
   openFileEditedNote: "{{file}} tiene ediciones sin guardar: el cambio se hace allí, en el editor, y se escribe al guardarlo.",
+  fileNotReadWithOthers: "{{file}} no se leyó con los demás; ábralo para leerlo por separado.",
 };

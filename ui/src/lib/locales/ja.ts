@@ -59,6 +59,7 @@ export const ja: TranslationTable = {
   editorReplaceAll: "すべて置換",
   editorClose: "閉じる",
   editorCurrentMatch: "現在の一致",
+  editorMatchAt: "{{total}} 件中 {{current}} 件目、{{line}} 行目",
   editorOnLine: "行",
   editorReplacedMatches: "$ 件を置換しました",
   editorReplacedMatchOnLine: "$ 行目の一致を置換しました",
@@ -155,6 +156,7 @@ export const ja: TranslationTable = {
   problemDuplicate: "{{key}} は {{count}} 回設定されています。最後のもの ({{line}} 行目) が使われます。",
   problemNoEquals: "{{key}} には「=」がないため、ほとんどのローダーはこの行を読み飛ばします。",
   problemUnsetReference: "{{key}} は {{name}} を参照していますが、それより上で設定されていません。",
+  problemUnsetReferenceHidden: "{{key}} は、それより上で設定されていない名前を参照しています。",
   problemUnclosedReference: "{{key}} に閉じられていない参照があります。",
   problemCommand: "{{key}} に $(…) が含まれています。シェルや一部のローダーはこれをコマンドとして実行します。",
   problemSecretInExample: "{{key}} は本物の{{kind}}のように見えます。サンプルファイルは共有されるので、ここにはプレースホルダーを入れてください。",
@@ -251,4 +253,5 @@ export const ja: TranslationTable = {
   fileMissingKeys_other: "{{count}} 件不足",
   fileMissingKeysTitle: "このファイルにない {{file}} のキー: {{keys}}",
   openFileEditedNote: "{{file}} には未保存の編集があります。変更はエディター上で行われ、保存すると書き込まれます。",
+  fileNotReadWithOthers: "{{file}} は他のファイルと一緒に読み込まれませんでした。開くと単独で読み込みます。",
 };

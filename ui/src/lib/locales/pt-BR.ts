@@ -58,6 +58,7 @@ export const ptBR: TranslationTable = {
   editorReplaceAll: "substituir todos",
   editorClose: "fechar",
   editorCurrentMatch: "ocorrência atual",
+  editorMatchAt: "Ocorrência {{current}} de {{total}}, linha {{line}}",
   editorOnLine: "na linha",
   editorReplacedMatches: "$ ocorrências substituídas",
   editorReplacedMatchOnLine: "ocorrência substituída na linha $",
@@ -154,6 +155,7 @@ export const ptBR: TranslationTable = {
   problemDuplicate: "{{key}} é definida {{count}} vezes; a última (linha {{line}}) é usada.",
   problemNoEquals: "{{key}} não tem \"=\", então a maioria dos carregadores a ignora.",
   problemUnsetReference: "{{key}} se refere a {{name}}, que não é definida acima.",
+  problemUnsetReferenceHidden: "{{key}} se refere a um nome que não é definido acima.",
   problemUnclosedReference: "{{key}} tem uma referência que nunca é fechada.",
   problemCommand: "{{key}} contém $(…): o shell e alguns carregadores executam isso como comando.",
   problemSecretInExample: "{{key}} parece um(a) {{kind}} real. Arquivos de exemplo são compartilhados; coloque um marcador aqui.",
@@ -250,4 +252,5 @@ export const ptBR: TranslationTable = {
   fileMissingKeys_other: "{{count}} faltando",
   fileMissingKeysTitle: "Chaves de {{file}} que faltam neste arquivo: {{keys}}",
   openFileEditedNote: "{{file}} tem edições não salvas: a alteração é feita lá, no editor, e gravada quando você salvar.",
+  fileNotReadWithOthers: "{{file}} não foi lido com os outros; abra-o para lê-lo sozinho.",
 };
