@@ -33,6 +33,7 @@ export function ProblemsTab() {
   const problems = useOpenProblems();
   const dispatch = usePageDispatch();
   const readState = usePageStateReader();
+  const masked = usePageSelector((state) => state.maskValues);
   const lastFix = usePageSelector((state) => (state.lastFix && state.document?.lines === state.lastFix.after ? state.lastFix : null));
   const [refused, setRefused] = useState(false);
   // The entry fixed goes from the list: the focus goes to Undo instead of being lost.
@@ -64,7 +65,7 @@ export function ProblemsTab() {
     <ProblemEntry
       key={`${problem.check}:${problem.line}:${problem.key ?? ""}:${problem.loader ?? ""}:${problem.name ?? ""}`}
       problem={problem}
-      text={problemSentence(problem, t, i18n.language)}
+      text={problemSentence(problem, t, i18n.language, !masked)}
       onShow={() => dispatch({ type: "lineShown", line: problem.line })}
       onFix={problem.fix ? () => fix(problem.fix!, problem) : undefined}
     />

@@ -1,6 +1,7 @@
 // The sentence of each problem and the name of each fix, in the page's
-// language. A value never appears in a sentence: only keys, names, loaders
-// and line numbers do.
+// language. A value never appears in a sentence: only keys, loaders and line
+// numbers do, and the name a reference uses, which is taken from inside a
+// value, only while values are shown.
 
 import type { TFunction } from "i18next";
 import type { FileProblem, FixId } from "@/lib/checks/checks";
@@ -52,8 +53,8 @@ export const FIX_NAMES: Record<FixId, TranslationKey> = {
   fixAllStyle: "fixAllStyle",
 };
 
-/** The problem in one sentence. */
-export function problemSentence(problem: FileProblem, t: T, language: string): string {
+/** The problem in one sentence; `valuesShown` says whether text taken from a value may appear in it. */
+export function problemSentence(problem: FileProblem, t: T, language: string, valuesShown: boolean): string {
   const key = problem.key ?? "";
   switch (problem.check) {
     case "refused":
@@ -67,7 +68,7 @@ export function problemSentence(problem: FileProblem, t: T, language: string): s
     case "noEquals":
       return t("problemNoEquals", { key });
     case "unsetReference":
-      return t("problemUnsetReference", { key, name: problem.name });
+      return valuesShown ? t("problemUnsetReference", { key, name: problem.name }) : t("problemUnsetReferenceHidden", { key });
     case "unclosedReference":
       return t("problemUnclosedReference", { key });
     case "command":

@@ -3,7 +3,8 @@
 import { describe, expect, test } from "vitest";
 import { waitFor } from "@testing-library/react";
 import { renderWithFile, screen, within } from "@/test/pageHarness";
-import { rawEditorText } from "@/test/rawEditor";
+import { forEachDiagnostic } from "@codemirror/lint";
+import { rawEditor, rawEditorText } from "@/test/rawEditor";
 
 const ENV = "COLOR=foo#bar\nA=1\nA=2\nRUN=$(whoami)\nb=x\n";
 
@@ -69,5 +70,29 @@ describe("problems of the open file", () => {
     );
     await user.click(within(panel).getByRole("button", { name: "Replace with a placeholder" }));
     await waitFor(() => expect(within(panel).getByText("No problems found.")).toBeInTheDocument());
+  });
+
+  test("while values are hidden, the list, the row and the raw editor's underline say no name taken from a value", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": "DB_PASSWORD=aB3$kLmN9pQrStUv\n" }, "DB_PASSWORD");
+    const hidden = "DB_PASSWORD refers to a name that is not set above it.";
+    const shown = "DB_PASSWORD refers to kLmN9pQrStUv, which is not set above it.";
+    const said = async () => {
+      await user.click(screen.getByRole("tab", { name: "Table" }));
+      const row = screen.getByText(/DB_PASSWORD refers to/).textContent?.trim();
+      const panel = await openProblems(user);
+      const listed = within(panel).getByRole("listitem").textContent;
+      await user.click(screen.getByRole("tab", { name: "Raw" }));
+      const editor = await rawEditor();
+      const underlined: string[] = [];
+      await waitFor(() => {
+        underlined.length = 0;
+        forEachDiagnostic(editor.state, (diagnostic) => underlined.push(diagnostic.message));
+        expect(underlined).toHaveLength(1);
+      });
+      return [row, listed, ...underlined];
+    };
+    expect(await said()).toEqual([hidden, `Line 1: ${hidden}`, hidden]);
+    await user.click(screen.getByRole("switch", { name: "Show values" }));
+    expect(await said()).toEqual([shown, `Line 1: ${shown}`, shown]);
   });
 });

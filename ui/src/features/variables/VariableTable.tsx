@@ -191,14 +191,15 @@ function rowProps(entry: KeyEntry, reading: FileReading | null, problems: Readon
 function useRowProblems(): ReadonlyMap<string, string> {
   const { t, i18n } = useTranslation();
   const problems = useOpenProblems();
+  const masked = usePageSelector((state) => state.maskValues);
   return useMemo(() => {
     const byKey = new Map<string, string>();
     for (const problem of problems) {
       if (problem.severity === "style" || problem.key === undefined || byKey.has(problem.key)) continue;
-      byKey.set(problem.key, problemSentence(problem, t, i18n.language));
+      byKey.set(problem.key, problemSentence(problem, t, i18n.language, !masked));
     }
     return byKey;
-  }, [problems, t, i18n.language]);
+  }, [problems, t, i18n.language, masked]);
 }
 
 function AllRows({ rows, reading, problems, loader, masked, actions, focusRequest }: RowsProps) {

@@ -358,8 +358,8 @@ export default function RawTextEditor() {
   const problems = useOpenProblems();
   useLayoutEffect(() => {
     const editor = view.current;
-    if (editor) editor.dispatch(setDiagnostics(editor.state, diagnostics(editor.state.doc, problems, t, i18n.language)));
-  }, [problems, t, i18n.language]);
+    if (editor) editor.dispatch(setDiagnostics(editor.state, diagnostics(editor.state.doc, problems, t, i18n.language, !hidden)));
+  }, [problems, t, i18n.language, hidden]);
 
   // A line asked for from the problems list: the cursor goes to it, in view.
   const lineToShow = usePageSelector((state) => state.lineToShow);
@@ -383,7 +383,7 @@ const SEVERITIES: Record<Exclude<FileProblem["severity"], "style">, Diagnostic["
 };
 
 /** The problems (style aside) as the editor's diagnostics, each over its whole line. */
-function diagnostics(doc: Text, problems: readonly FileProblem[], t: TFunction, language: string): Diagnostic[] {
+function diagnostics(doc: Text, problems: readonly FileProblem[], t: TFunction, language: string, valuesShown: boolean): Diagnostic[] {
   const found: Diagnostic[] = [];
   for (const problem of problems) {
     if (problem.severity === "style" || problem.line >= doc.lines) continue;
@@ -392,7 +392,7 @@ function diagnostics(doc: Text, problems: readonly FileProblem[], t: TFunction, 
       from: line.from,
       to: line.to,
       severity: SEVERITIES[problem.severity],
-      message: problemSentence(problem, t, language),
+      message: problemSentence(problem, t, language, valuesShown),
     });
   }
   return found;
