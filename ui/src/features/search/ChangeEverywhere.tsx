@@ -1,7 +1,8 @@
-import { useId, useMemo, useState } from "react";
+import { useId, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
+import { useLiveValue } from "@/components/ui/live-value";
 import { isValidKey } from "@/lib/keyRule";
 import { maskValue } from "@/lib/mask";
 import { occurrences } from "@/lib/search/search";
@@ -37,6 +38,8 @@ export function ChangeEverywhere({ asked, onBack }: { asked: ChangeAsked; onBack
     return new Set(found.filter((occurrence) => occurrence.value === first?.value).map((o) => o.file.absolutePath));
   });
   const [text, setText] = useState(asked.kind === "rename" ? asked.key : "");
+  const field = useRef<HTMLInputElement>(null);
+  useLiveValue(field, text);
   const [busy, setBusy] = useState(false);
   const [result, setResult] = useState<EverywhereResult | null>(null);
   const projectName = useMemo(() => new Map(groups.map((group) => [group.id, group.name])), [groups]);
@@ -127,7 +130,7 @@ export function ChangeEverywhere({ asked, onBack }: { asked: ChangeAsked; onBack
           autoComplete="off"
           // A new secret is typed as hidden as the values shown.
           type={asked.kind === "value" && masked ? "password" : "text"}
-          value={text}
+          ref={field}
           onChange={(event) => setText(event.target.value)}
         />
         {editedOpen !== null && chosen.has(editedOpen) && (

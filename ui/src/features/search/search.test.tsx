@@ -63,6 +63,9 @@ describe("search all files", () => {
     // Another program rewrites api's file before the change is applied.
     page.files.set(API, "TOKEN=rotated\n");
     fireEvent.change(dialog().getByLabelText("New value"), { target: { value: "next one" } });
+    // The new value lives in the field, not in the page's markup.
+    expect(dialog().getByLabelText("New value")).toHaveValue("next one");
+    expect(document.documentElement.outerHTML).not.toContain("next one");
     await page.user.click(dialog().getByRole("button", { name: "Apply to 2 files" }));
 
     expect(await dialog().findByText("Changed 1 file.")).toBeVisible();

@@ -5,6 +5,7 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
 import { Textarea } from "@/components/ui/textarea";
+import { useLiveValue } from "@/components/ui/live-value";
 import type { LoaderId } from "@/lib/reading/reading";
 import { othersReadDifferently } from "@/lib/reading/write";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
@@ -180,6 +181,7 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
   // Where the caret stands after the user's last edit, until it is drawn.
   const caret = useRef<number | null>(null);
   const multiline = value.includes("\n");
+  const changed = useLiveValue(field, value);
 
   useLayoutEffect(() => {
     const at = caret.current;
@@ -197,11 +199,11 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
     const start = selectionStart ?? value.length;
     caret.current = start + 1;
     onChange(`${value.slice(0, start)}\n${value.slice(selectionEnd ?? start)}`);
+    changed();
   };
   const common = {
     ref: field,
     "aria-label": label,
-    value,
     readOnly,
     spellCheck: false,
     autoComplete: "off",
@@ -209,6 +211,7 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
     onChange: (event: { target: { value: string; selectionStart: number | null } }) => {
       caret.current = event.target.selectionStart;
       onChange(event.target.value);
+      changed();
     },
   };
   if (!multiline) return <Input {...common} type={masked ? "password" : "text"} />;

@@ -31,6 +31,22 @@ describe("rows", () => {
     expect(valueFields().map((field) => field.value)).toEqual(["remote", "mongo://x", "x"]);
     expect(valueFields().every((field) => field.type === "text")).toBe(true);
   });
+
+  test("no value is in the page's markup, masked or shown, one-line or multi-line, as read or typed", async () => {
+    const secrets = ["aB3kLmN9pQrStUv", "line one of zqx\nline two of zqx"];
+    const { user } = await renderWithFile({ "/p/a/.env": `TOKEN=${secrets[0]}\nCERT="${secrets[1]}"\n` }, "TOKEN");
+    const markupHoldsNoValue = () => {
+      const markup = document.documentElement.outerHTML;
+      for (const piece of ["aB3kLmN9", "kLmN9pQr", "zqx", "typed9"]) expect(markup).not.toContain(piece);
+    };
+    markupHoldsNoValue();
+    await user.click(screen.getByRole("switch", { name: "Show values" }));
+    expect(valueFields().map((field) => field.value)).toEqual(secrets);
+    markupHoldsNoValue();
+    await user.type(valueFields()[0]!, "typed9");
+    expect(valueFields()[0]).toHaveValue(`${secrets[0]}typed9`);
+    markupHoldsNoValue();
+  });
 });
 
 describe("edits", () => {
