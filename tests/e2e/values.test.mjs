@@ -43,6 +43,9 @@ describe("values as programs load them", () => {
     const select = await app.find("combobox", "Read as");
     assert.equal(await app.driver.executeScript("return arguments[0].textContent;", select), "Node (dotenv)");
     await app.findText("Detected from package.json");
+    // Masked, the values are in no attribute or text of the page.
+    const markup = await app.driver.executeScript("return document.documentElement.outerHTML;");
+    for (const value of ["api.example", "hunter2", "abc#def", "MIIEvQIBADANBg"]) assert.ok(!markup.includes(value), value);
     await (await app.find("switch", "Show values")).click();
     assert.deepEqual(await tableKeys(app), ["API_URL", "PASSWORD", "TOKEN", "PRIVATE_KEY", "EMPTY", "COLOR"]);
     const values = await app.driver.executeScript(
