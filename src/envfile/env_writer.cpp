@@ -19,17 +19,23 @@ namespace {
 
 using Result = std::expected<void, AppError>;
 
-// Makes a new file at `base` (or its first free numbered name) with the
-// target's access, and writes `bytes` into it, flushed. On failure the
-// partly made file is removed; on success the caller decides.
+// Makes a new file at `base` (or its first free numbered name) holding
+// `bytes`, flushed, with the target's access. The bytes go in while the
+// file is still 0600 and this process's own; only the whole copy gets the
+// target's owner, attributes and bits. A save cut short leaves either a
+// private copy or one with the target's bits, and leftover_temps knows both.
+// On failure the partly made file is removed; on success the caller decides.
 std::expected<MadeFile, AppError> make_copy(const GuardedFile& target, const std::string& base,
                                             std::string_view bytes) {
   auto made = create_fresh_file(target.folder.get(), base);
   if (!made) return std::unexpected(made.error());
+  if (auto written = write_all(made->fd(), bytes); !written) return std::unexpected(written.error());
   if (auto access = copy_access(target.file.get(), target.status, made->fd()); !access) {
     return std::unexpected(access.error());
   }
-  if (auto written = write_all(made->fd(), bytes); !written) return std::unexpected(written.error());
+  // After the access, so that one flush makes the bytes and the owner and
+  // bits durable together: the file the rename puts in place never comes
+  // back from a power cut as root's, or as 0600.
   if (auto flushed = full_flush(made->fd()); !flushed) return std::unexpected(flushed.error());
   return made;
 }

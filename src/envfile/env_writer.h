@@ -29,11 +29,14 @@ std::expected<void, AppError> write_env_file(AppState& state, std::string_view p
 // 2. the content into a fresh "." + name + ".tmp-" + stamp (or its first
 //    free numbered name), flushed;
 // 3. rename over the target, then a flush of the folder.
-// Both files are created exclusively with mode 0600 and get the target's
-// access (copy_access) before their first byte; the name is the canonical
-// one, in the canonical folder. A failure before the rename removes both
-// files, so a failed save leaves neither a copy of the new content nor a
-// backup; once the rename is done the backup stays.
+// Both files are created exclusively with mode 0600, written while they are
+// private, and get the target's access (copy_access) once their content is
+// in, before the flush that precedes the rename; the name is the canonical
+// one, in the canonical folder. A save killed before the rename thus leaves
+// a temporary file that is 0600 or has the target's access, never more. A
+// failure before the rename removes both files, so a failed save leaves
+// neither a copy of the new content nor a backup; once the rename is done
+// the backup stays.
 // Errors, as IoError, in check order: open_guarded_file's (a link in any
 // component, "not a regular file"); create_fresh_file's (ELOOP's text when a
 // link was planted at one of the names); the OS text of the failing step;

@@ -11,8 +11,8 @@
 
 namespace tessary {
 
-// Gives `fresh` (a file this process has just created with mode 0600 and
-// written nothing to) the access of the target (`target_fd`, its fstat
+// Gives `fresh` (a file this process created with mode 0600, its content
+// already written) the access of the target (`target_fd`, its fstat
 // `target`), in this order:
 // 1. the target's owner and group (fchown) when the process may give files
 //    away (root), so that a save never takes a file from its owner; else

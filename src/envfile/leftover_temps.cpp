@@ -20,8 +20,18 @@ bool all_digits(std::string_view text) {
 
 constexpr std::size_t kStampDigits = 14;
 
+// A save writes its copy while it is 0600 and gives it the target's bits
+// only when it is whole (copy_access: with the group's and others' cleared
+// where the target's group could not be kept), so a save cut short leaves
+// one of these three.
+bool has_a_mode_of_our_copies(const struct stat& st, const struct stat& target) {
+  const mode_t mode = st.st_mode & 07777;
+  const mode_t target_bits = target.st_mode & 0777;
+  return mode == 0600 || mode == target_bits || mode == (target_bits & 0700);
+}
+
 bool made_by_our_saves(const struct stat& st, const struct stat& target) {
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != 0600) return false;
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || !has_a_mode_of_our_copies(st, target)) return false;
   const uid_t self = ::geteuid();
   return st.st_uid == self || (self == 0 && st.st_uid == target.st_uid);
 }

@@ -26,11 +26,13 @@ std::string temp_name_of(std::string_view target_name, std::string_view stamp);
 bool is_temp_name_of(std::string_view name, std::string_view target_name);
 
 // The names in `folder` (a handle) that are leftovers of saves of
-// `target_name`: our name, a regular file with one link, mode 0600 as we make
-// them, owned by this process's user or, when that is root, by the target's
-// owner (whom a save by root gives its copy). Whatever else bears such a name
-// is someone else's and is left out. Sorted; empty when the folder cannot be
-// listed.
+// `target_name`: our name, a regular file with one link, mode 0600 (as a
+// copy is while it is written) or the target's permission bits (as it is
+// once whole, or those bits with the group's and others' cleared when the
+// target's group could not be kept), owned by this process's user or, when
+// that is root, by the target's owner (whom a save by root gives its copy).
+// Whatever else bears such a name is someone else's and is left out. Sorted;
+// empty when the folder cannot be listed.
 std::vector<std::string> leftover_temps(int folder, std::string_view target_name, const struct stat& target);
 
 // Removes the leftovers of the file at `path` (through the guard, like a

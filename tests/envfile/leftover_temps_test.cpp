@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "env_fixture.h"
 #include "envfile/env_reader.h"
 #include "wire/json.h"
@@ -78,6 +80,39 @@ TEST(LeftoverTemps, CountedWhenReadAndRemovedOnRequestWithNothingElse) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->leftover_temps, 0u);
   EXPECT_FALSE(Json(*document).contains("leftoverTemps"));  // the record as it always was
+}
+
+// A copy is 0600 while it is written and takes the target's bits once it is
+// whole (only the owner's when the target's group could not be kept): a
+// save cut short at either moment leaves one of ours; any other mode is not.
+TEST(LeftoverTemps, OurCopiesHaveTheTargetsBitsOr0600) {
+  const struct {
+    mode_t target;
+    mode_t copy;
+    bool ours;
+  } cases[] = {
+      {0644, 0644, true},   {0644, 0600, true},   {0644, 0640, false}, {0644, 0664, false},
+      {0644, 0666, false},  {0644, 0755, false},  {0644, 04644, false}, {0644, 0400, false},
+      {0600, 0600, true},   {0600, 0644, false},  {0600, 0400, false},  {0640, 0640, true},
+      {0640, 0600, true},   {0640, 0604, false},  {0444, 0444, true},   {0444, 0400, true},
+      {0444, 0440, false},
+  };
+  for (const auto& c : cases) {
+    TempTree tree;
+    const std::string env = tree.file("app/.env", "A=1\n", c.target);
+    tree.file("app/..env.tmp-20261216203344", "A=2\n", c.copy);
+    AppState state;
+    register_scan(state, tree.root(), {env});
+    std::ostringstream at;
+    at << "target " << std::oct << c.target << ", copy " << c.copy;
+    auto document = read_env_file(state, env);
+    ASSERT_TRUE(document) << document.error().message;
+    EXPECT_EQ(document->leftover_temps, c.ours ? 1u : 0u) << at.str();
+    auto removed = remove_leftover_temps(state, env);
+    ASSERT_TRUE(removed) << removed.error().message;
+    EXPECT_EQ(*removed, c.ours ? 1u : 0u) << at.str();
+    EXPECT_EQ(names_in(tree.path("app")).size(), c.ours ? 1u : 2u) << at.str();
+  }
 }
 
 // Root saving another user's file gives the copy that user as owner; such a

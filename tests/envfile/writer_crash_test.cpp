@@ -1,7 +1,13 @@
 // A save killed at any moment leaves the target whole: either what it held
-// before or the complete new content, never a mix and never empty.
+// before or the complete new content, never a mix and never empty; a copy it
+// leaves behind is found as a leftover of ours.
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +15,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <iostream>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "env_fixture.h"
 #include "envfile/env_reader.h"
@@ -101,6 +111,123 @@ TEST(WriterCrash, KilledSavesLeaveTheOldOrTheNewContent) {
   EXPECT_EQ(*removed, copies.size());
   EXPECT_EQ(names_in(tree.path("app")), std::set<std::string>{".env"});
   std::cout << copies.size() << " copies left by " << kRounds << " killed saves\n";
+}
+
+// Makes this process die (SIGSYS, no core dump) at its first call of any of
+// `calls`, as if killed at that very moment, on any machine and under any
+// load. False when the filter cannot be installed.
+bool die_at(std::initializer_list<long> calls) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  constexpr std::uint32_t kArch = 0;
+  return false;
+#endif
+  std::vector<sock_filter> program = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (const long call : calls) {
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call), 0, 1));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_DUMPABLE, 0) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// The moments a save can be cut short at with a copy left.
+const std::initializer_list<long> kAtTheRename = {
+#ifdef __NR_rename
+    __NR_rename,
+#endif
+    __NR_renameat, __NR_renameat2};
+// copy_access starts with fchown: the copy is whole and still 0600.
+const std::initializer_list<long> kAtTheCopysAccess = {
+#ifdef __NR_fchown
+    __NR_fchown,
+#endif
+    __NR_fchownat};
+
+// A save killed before its rename leaves its copy, whole, with the mode it
+// had then: 0600 before it got the file's access, the file's own bits after
+// (and, for root saving another user's file, that user as owner). Either way
+// a read counts it and removing the leftovers takes it away; a backup made
+// by the save stays, with the file's access.
+TEST(WriterCrash, ACopyLeftByASaveKilledBeforeItsRenameIsFoundAndRemoved) {
+  ASSERT_EQ(::geteuid(), 0u) << "run as root, as CI does";
+  const struct {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    bool backup;
+    std::initializer_list<long> stop;
+    mode_t copy_mode;
+  } cases[] = {
+      {"0644 file at the rename", 0644, 0, false, kAtTheRename, 0644},
+      {"0644 file as its copy gets the file's access", 0644, 0, false, kAtTheCopysAccess, 0600},
+      {"0600 file at the rename", 0600, 0, false, kAtTheRename, 0600},
+      {"another user's 0640 file at the rename", 0640, kNobody, false, kAtTheRename, 0640},
+      {"0644 file with a backup, at the rename", 0644, 0, true, kAtTheRename, 0644},
+  };
+  const std::string old_content = "OLD=1\n";
+  const std::string new_content = make_content('n', 200);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const std::string env = tree.file("app/.env", old_content, c.mode);
+    ASSERT_EQ(::chown(env.c_str(), c.owner, c.owner), 0);
+    AppState state;
+    register_scan(state, tree.root(), {env});
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!die_at(c.stop)) ::_exit(10);
+      ::_exit(write_env_file(state, env, new_content, WriteOptions{c.backup}) ? 11 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "the save was not stopped; status " << status;
+
+    EXPECT_EQ(read_bytes(env), old_content);
+    EXPECT_EQ(mode_of(env), c.mode);
+    std::set<std::string> left = names_in(tree.path("app"));
+    left.erase(".env");
+    std::string backup;
+    for (const std::string& name : left) {
+      if (name.starts_with("..env.backup-")) backup = name;
+    }
+    EXPECT_EQ(!backup.empty(), c.backup);
+    if (!backup.empty()) {
+      left.erase(backup);
+      EXPECT_EQ(read_bytes(tree.path("app/" + backup)), old_content);
+      EXPECT_EQ(mode_of(tree.path("app/" + backup)), c.mode);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    const std::string copy = tree.path("app/" + *left.begin());
+    EXPECT_TRUE(is_temp_name_of(*left.begin(), ".env")) << *left.begin();
+    EXPECT_EQ(read_bytes(copy), new_content);
+    EXPECT_EQ(mode_of(copy), c.copy_mode);
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+
+    auto document = read_env_file(state, env);
+    ASSERT_TRUE(document) << document.error().message;
+    EXPECT_EQ(document->leftover_temps, 1u);
+    auto removed = remove_leftover_temps(state, env);
+    ASSERT_TRUE(removed) << removed.error().message;
+    EXPECT_EQ(*removed, 1u);
+    std::set<std::string> after = {".env"};
+    if (!backup.empty()) after.insert(backup);
+    EXPECT_EQ(names_in(tree.path("app")), after);
+  }
 }
 
 }  // namespace
