@@ -4,10 +4,15 @@
 //   tessary-devhost [--port N]     N = 0 (the default) picks a free port
 //
 // Makes a random token for this run and prints one line,
-// "listening on http://127.0.0.1:PORT/?token=TOKEN", once it accepts
-// connections: nothing else reaches stdout. Clients send the token as
-// "Authorization: Bearer TOKEN"; a browser opens that URL, which sets it as a
-// cookie. Serves until SIGINT or SIGTERM.
+// "listening on http://127.0.0.1:PORT/#token=TOKEN", once it accepts
+// connections: nothing else reaches stdout. POST /invoke and GET /events
+// need the token as "Authorization: Bearer TOKEN" (401 without it), and
+// nothing else carries it: not a cookie (a browser sends the cookies of
+// 127.0.0.1 to every server there, whatever the port) and not the query.
+// A browser opening the printed address keeps the token in the fragment,
+// which it never sends; the page is served without it, and its bridge
+// script reads the fragment and sends the header. Serves until SIGINT or
+// SIGTERM.
 
 #include <pthread.h>
 #include <signal.h>
