@@ -57,6 +57,7 @@ std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view cano
   document.lines = parse_env_lines(text);
   document.content_hash = content_hash(text);
   document.line_ending = line_ending_of(text);
+  document.text = std::move(text);
 
   // Taken after the read, as the file is described when the command answers.
   const auto st = status_of(fd);

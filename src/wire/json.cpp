@@ -69,6 +69,7 @@ void to_json(Json& out, const EnvDocument& document) {
   for (const auto& line : document.lines) out["lines"].push_back(Json(line));
   out["contentHash"] = document.content_hash;
   out["lineEnding"] = document.line_ending;
+  out["text"] = document.text;
   // Only when there are some: the record stays as it always was otherwise.
   if (document.leftover_temps > 0) out["leftoverTemps"] = document.leftover_temps;
 }

@@ -72,6 +72,9 @@ struct EnvDocument {
   std::string line_ending;   // "\r\n" when most line ends are CRLF, else "\n"
   // Copies that interrupted saves of the file left beside it.
   std::uint32_t leftover_temps = 0;
+  // The file's whole text as read: the records drop what a blank line holds
+  // (its blanks) and the page keeps every untouched line's bytes.
+  std::string text;
   friend bool operator==(const EnvDocument&, const EnvDocument&) = default;
 };
 

@@ -25,7 +25,7 @@ class ReadEnvFile : public ::testing::Test {
 };
 
 TEST_F(ReadEnvFile, ReturnsTheLinesAndTheFileRecord) {
-  const std::string content = "\xEF\xBB\xBF# top\r\nexport A=1\r\n\nB = 'x y'  \nnot a line";
+  const std::string content = "\xEF\xBB\xBF# top\r\nexport A=1\r\n \t\nB = 'x y'  \nnot a line";
   const std::string env = tree.file("app/.env.local", content);
   set_mtime(env, 1'700'000'000, 123'987'654);
   register_scan(state, tree.root(), {env});
@@ -43,6 +43,8 @@ TEST_F(ReadEnvFile, ReturnsTheLinesAndTheFileRecord) {
       UnknownLine{"not a line"},
   };
   EXPECT_EQ(doc->lines, expected_lines);
+  // The text as read, byte for byte: what a blank line holds is only there.
+  EXPECT_EQ(doc->text, content);
 }
 
 TEST_F(ReadEnvFile, ReportsTimesBeforeTheEpochAsZero) {

@@ -51,11 +51,12 @@ TEST(RecordJson, ContainersNest) {
   EXPECT_EQ(json["groups"][0]["envFiles"][1], Json(sample_file()));
   EXPECT_EQ(json["groups"][0]["projectFiles"], Json::array({"go.mod"}));
 
-  const EnvDocument doc{sample_file(), {BlankLine{}, CommentLine{"#"}}, "sha256:" + std::string(64, 'e'), "\r\n"};
+  const EnvDocument doc{sample_file(), {BlankLine{}, CommentLine{"#"}}, "sha256:" + std::string(64, 'e'), "\r\n", 0,
+                        " \t\r\n#"};
   EXPECT_EQ(json_text(Json(doc)), R"({"file":)" + json_text(Json(sample_file())) +
                                       R"(,"lines":[{"kind":"blank"},{"kind":"comment","raw":"#"}],)"
                                       R"("contentHash":"sha256:)" + std::string(64, 'e') +
-                                      R"(","lineEnding":"\r\n"})");
+                                      R"(","lineEnding":"\r\n","text":" \t\r\n#"})");
 }
 
 TEST(RecordJson, NumbersKeepTheirWidths) {

@@ -2,6 +2,7 @@
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
+import { withBlankText } from "@/lib/lineModel";
 import type { EnvDocument, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
@@ -42,8 +43,11 @@ export function scanEnvFiles(rootPath: string): Promise<ScanResult> {
   return invokeCommand<ScanResult>("scan_env_files", { rootPath });
 }
 
-export function readEnvFile(path: string): Promise<EnvDocument> {
-  return invokeCommand<EnvDocument>("read_env_file", { path });
+/** Reads one file of the last scan; its blank lines keep the blanks they hold. */
+export async function readEnvFile(path: string): Promise<EnvDocument> {
+  const document = await invokeCommand<EnvDocument>("read_env_file", { path });
+  if (!document || !Array.isArray(document.lines) || typeof document.text !== "string") return document;
+  return { ...document, lines: withBlankText(document.lines, document.text) };
 }
 
 /**

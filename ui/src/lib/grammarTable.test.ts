@@ -55,7 +55,9 @@ test.each(table.cases.filter((c) => c.bytes === undefined).map((c) => [c.name, c
   "%s",
   (_name, c) => {
     const expected = (c.page ?? c.lines ?? []).map(expandLine);
-    const got = parseRawText(expand(c.text ?? ""));
+    // The page keeps the text of a blank line, which the core does not send:
+    // the table is about how lines are classified.
+    const got = parseRawText(expand(c.text ?? "")).map((line): EnvLine => (line.kind === "blank" ? { kind: "blank" } : line));
     expect(got).toHaveLength(expected.length);
     got.forEach((line, index) => expect(line, `line ${index + 1}`).toStrictEqual(expected[index]));
   },

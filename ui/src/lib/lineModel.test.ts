@@ -8,7 +8,7 @@ const kv = (key: string, value: string, raw?: string | null, hasExport = false):
 describe("serializeLines", () => {
   test.each<[string, EnvLine[], string]>([
     ["empty list", [], ""],
-    ["blank ignores a raw", [{ kind: "blank", raw: "   " } as EnvLine], ""],
+    ["blank writes the blanks it holds", [{ kind: "blank", raw: "   " }], "   "],
     ["comment and unknown write raw", [{ kind: "comment", raw: "  # c" }, { kind: "unknown", raw: "??" }], "  # c\n??"],
     ["missing raw writes nothing", [{ kind: "unknown" } as EnvLine, { kind: "blank" }], "\n"],
     ["kv with raw keeps it", [kv("A", "1", "  A = 1")], "  A = 1"],
@@ -30,7 +30,7 @@ describe("parseRawText", () => {
     ["empty text is one blank line", "", [{ kind: "blank" }]],
     ["final line feed gives a blank line", "A=1\n", [kv("A", "1", "A=1"), { kind: "blank" }]],
     ["CRLF separators", "A=1\r\nB=2", [kv("A", "1", "A=1"), kv("B", "2", "B=2")]],
-    ["whitespace-only is blank", " \t\u3000\u00a0\ufeff", [{ kind: "blank" }]],
+    ["whitespace-only is blank, keeping its text", " \t\u3000\u00a0\ufeff", [{ kind: "blank", raw: " \t\u3000\u00a0\ufeff" }]],
     ["comments keep the untrimmed line", "  # c\n;x", [{ kind: "comment", raw: "  # c" }, { kind: "comment", raw: ";x" }]],
     ["export with spacing", "export  A = 1 ", [kv("A", "1 ", "export  A = 1 ", true)]],
     ["export as a key", "export=1", [kv("export", "1", "export=1")]],

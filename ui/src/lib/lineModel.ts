@@ -41,7 +41,7 @@ const SEPARATOR = /\r?\n/;
 export function lineText(line: EnvLine): string {
   switch (line.kind) {
     case "blank":
-      return "";
+      return line.raw ?? "";
     case "comment":
     case "unknown":
       return line.raw ?? "";
@@ -69,7 +69,7 @@ export function withLineEnding(text: string, lineEnding: string): string {
 function parseLine(line: string): EnvLine {
   let start = 0;
   while (start < line.length && isWhitespace(line.charCodeAt(start))) start += 1;
-  if (start === line.length) return { kind: "blank" };
+  if (start === line.length) return line === "" ? { kind: "blank" } : { kind: "blank", raw: line };
   const first = line[start];
   if (first === "#" || first === ";") return { kind: "comment", raw: line };
   const match = KV.exec(line);
@@ -77,6 +77,21 @@ function parseLine(line: string): EnvLine {
     return { kind: "kv", key: match[2]!, value: match[3]!, hasExport: match[1] !== undefined, raw: line };
   }
   return { kind: "unknown", raw: line };
+}
+
+/**
+ * The lines of a document as the core sent them, each blank line given the
+ * blanks it holds in `text` (the line cut as the core cuts it: at line
+ * feeds, trailing carriage returns dropped). The core's records carry no text
+ * for a blank line; without it, a line of blanks would be written back empty.
+ */
+export function withBlankText(lines: readonly EnvLine[], text: string): EnvLine[] {
+  const pieces = text.split("\n");
+  return lines.map((line, index) => {
+    if (line.kind !== "blank") return line;
+    const raw = pieces[index]?.replace(/\r+$/, "") ?? "";
+    return raw === "" ? line : { kind: "blank", raw };
+  });
 }
 
 /**

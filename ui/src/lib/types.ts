@@ -1,7 +1,10 @@
 // Records exchanged with the core service. Shapes and key names are the
 // wire's; the page only reads them (and builds EnvLine records of its own).
 
-export type BlankLine = { kind: "blank" };
+// The core sends a blank line as its kind alone; the page keeps its text
+// (the blanks it holds, from the file's text), so that an untouched line is
+// written back with the bytes it had.
+export type BlankLine = { kind: "blank"; raw?: string };
 export type CommentLine = { kind: "comment"; raw: string };
 // `raw` is the line as it stood in the file or typed text. A line edited in
 // the table loses it (absent); the core may also send null.
@@ -52,6 +55,8 @@ export type LineEnding = "\n" | "\r\n";
 export interface EnvDocument {
   file: EnvFileRef;
   lines: EnvLine[];
+  /** The file's text as read. */
+  text: string;
   /** "sha256:" and 64 lower-case hex digits: the digest of the bytes read. */
   contentHash: string;
   /** "\r\n" when most line ends of the file were CRLF, otherwise "\n". */

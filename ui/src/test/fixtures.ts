@@ -2,7 +2,7 @@
 
 import { createHash } from "node:crypto";
 import { parseRawText } from "@/lib/lineModel";
-import type { EnvDocument, EnvFileRef, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
 
 export function fileRef(absolutePath: string, extra: Partial<EnvFileRef> = {}): EnvFileRef {
   const slash = absolutePath.lastIndexOf("/");
@@ -40,5 +40,7 @@ export function lineEndingOf(text: string): "\n" | "\r\n" {
 
 /** A document as the core would answer for `file` holding `text`. */
 export function documentOf(file: EnvFileRef, text: string): EnvDocument {
-  return { file, lines: parseRawText(text), contentHash: hashOf(text), lineEnding: lineEndingOf(text) };
+  // Blank lines as the core sends them: their kind alone.
+  const lines = parseRawText(text).map((line): EnvLine => (line.kind === "blank" ? { kind: "blank" } : line));
+  return { file, lines, text, contentHash: hashOf(text), lineEnding: lineEndingOf(text) };
 }

@@ -94,6 +94,16 @@ describe("diff tab", () => {
 });
 
 describe("save and revert", () => {
+  test.each([
+    ["A=1\n   \nB=2\n", "A=1\n   \nB=3\n"],
+    ["A=1\r\n \t\r\n\r\nB=2\r\n", "A=1\r\n \t\r\n\r\nB=3\r\n"],
+  ])("an edit in the table leaves every other line's bytes as they were, blank lines included: %j", async (before, after) => {
+    const page = await renderWithFile({ [PATH]: before }, "B");
+    fireEvent.change(screen.getByLabelText("Value of B"), { target: { value: "3" } });
+    await page.user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(page.files.get(PATH)).toBe(after));
+  });
+
   test("Save writes the raw text with the backup choice and reports the counts", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     fireEvent.change(screen.getByLabelText("Value of DB_HOST"), { target: { value: "h" } });
