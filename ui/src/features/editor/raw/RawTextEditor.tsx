@@ -3,9 +3,10 @@
 //
 // It draws only the lines in view, numbers them, colours each line's parts as
 // the project's loader reads them, underlines lines it does not read, hides
-// values while "Show values" is off (except the variable under the cursor of
-// the focused editor), and offers search and
-// replace (Ctrl+F) and undo/redo (Ctrl+Z, Ctrl+Y / Ctrl+Shift+Z).
+// values while "Show values" is off (but on the cursor's line of the focused
+// editor: clearLines.ts), and offers search and replace (Ctrl+F, saying
+// nothing of hidden text: searchAnnouncements.ts) and undo/redo (Ctrl+Z,
+// Ctrl+Y / Ctrl+Shift+Z).
 //
 // Keyboard: Tab leaves the editor like any other field, so focus is never
 // trapped. Ctrl+M switches Tab to indenting (and back); while it indents,
@@ -44,14 +45,10 @@ import {
   type DecorationSet,
   type ViewUpdate,
 } from "@codemirror/view";
-import {
-  buildRawDecorations,
-  docText,
-  editorReading,
-  readingLoader,
-  unknownLineTitle,
-  valuesHidden,
-} from "@/features/editor/raw/decorations";
+import { clearSpan } from "@/features/editor/raw/clearLines";
+import { buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
+import { docText, editorReading, readingLoader } from "@/features/editor/raw/editorReading";
+import { MATCH_AT_PHRASE, hiddenTextKept } from "@/features/editor/raw/searchAnnouncements";
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
 import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
@@ -259,8 +256,9 @@ export function rawEditorExtensions(
     history(),
     drawSelection(),
     highlightActiveLine(),
-    highlightSelectionMatches(),
     search({ top: true }),
+    hiddenTextKept,
+    clearSpan,
     indentUnit.of("  "),
     keymap.of([...searchKeymap, ...historyKeymap, ...defaultKeymap, indentWithTab]),
     readingSync(onEdit, hold),
@@ -269,6 +267,10 @@ export function rawEditorExtensions(
     settings,
   ];
 }
+
+// The other places the selected word appears, marked while values are shown:
+// with values hidden, a marked mask would tell which values hold the word.
+const selectionMatches = highlightSelectionMatches();
 
 /** The settings that follow the page: hidden values, the project's loader, the language's texts. */
 export function rawEditorSettings(
@@ -280,6 +282,7 @@ export function rawEditorSettings(
 ): Extension {
   return [
     valuesHidden.of(hidden),
+    hidden ? [] : selectionMatches,
     readingLoader.of(loader),
     unknownLineTitle.of(unknownTitle),
     EditorState.phrases.of(phrases),
@@ -309,7 +312,10 @@ export default function RawTextEditor() {
   const label = t("rawTextLabel");
   const unknownTitle = t("unknownLineTitle");
   const phrases = useMemo(
-    () => Object.fromEntries(Object.entries(EDITOR_PHRASES).map(([phrase, key]) => [phrase, t(key)])),
+    () => ({
+      ...Object.fromEntries(Object.entries(EDITOR_PHRASES).map(([phrase, key]) => [phrase, t(key)])),
+      [MATCH_AT_PHRASE]: t("editorMatchAt", { current: "$1", total: "$2", line: "$3" }),
+    }),
     [t],
   );
 

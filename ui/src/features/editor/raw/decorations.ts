@@ -4,17 +4,22 @@
 // one, a wavy underline under lines the loader does not read, and, while
 // values are hidden, a mask over every value: of each variable, of each line
 // some loader reads as one (`A: b`, `A-B=1`) and of commented-out
-// assignments. Only the lines of the variable that holds the cursor of a
-// focused editor show in clear. The text itself is never changed: all of it
-// is decoration.
+// assignments. On a line that holds a value, everything from the first
+// value to the end of the line is masked but the keys of the assignments
+// after it (with their "export" and "=") and a comment at the end: text that
+// follows a closing quote (`A="x"secret`, `A="x" B=secret`) is as secret as
+// the value. Only the lines clearLines gives show in clear. The text itself
+// is never changed: all of it is decoration.
 //
 // The builder is pure (an EditorState, whether the editor has the focus and
 // the ranges to cover in, a DecorationSet out), so it is tested without a
 // laid-out view; the view plugin only calls it for the lines in view.
 
-import { Facet, RangeSetBuilder, type EditorState, type Text } from "@codemirror/state";
+import { Facet, RangeSetBuilder, type EditorState, type Line } from "@codemirror/state";
 import { Decoration, WidgetType, type DecorationSet } from "@codemirror/view";
-import { at, readWholeText, type FileReading, type LoaderId } from "@/lib/reading/reading";
+import { clearLines } from "@/features/editor/raw/clearLines";
+import { editorReading, variablesOn } from "@/features/editor/raw/editorReading";
+import { at, type FileReading } from "@/lib/reading/reading";
 
 export const MASK_TEXT = "••••••";
 
@@ -26,11 +31,6 @@ export const valuesHidden = Facet.define<boolean, boolean>({
 /** The tooltip of an unrecognised line, in the page's language. */
 export const unknownLineTitle = Facet.define<string, string>({
   combine: (values) => values[values.length - 1] ?? "",
-});
-
-/** The loader whose reading the editor shows; Node's when none is given. */
-export const readingLoader = Facet.define<LoaderId, LoaderId>({
-  combine: (values) => values[values.length - 1] ?? "node",
 });
 
 class MaskWidget extends WidgetType {
@@ -58,44 +58,6 @@ const MARKS = {
   value: mark("value"),
 };
 const MASK = Decoration.replace({ widget: new MaskWidget() });
-
-// A document's text as one string, made once per document: the reading, the
-// decorations and the page all ask for it after each keystroke, and joining
-// a long document's pieces is not free.
-const texts = new WeakMap<Text, string>();
-
-/** The whole text of `doc` (remembered: a document never changes). */
-export function docText(doc: Text): string {
-  let text = texts.get(doc);
-  if (text === undefined) texts.set(doc, (text = doc.toString()));
-  return text;
-}
-
-/** The reading of the editor's text by its loader. */
-export function editorReading(state: EditorState): FileReading {
-  return readWholeText(docText(state.doc), state.facet(readingLoader));
-}
-
-/**
- * Indexes (0-based) of the lines shown in clear while values are hidden: in
- * a focused editor, the lines of the variable that holds each cursor (each
- * selection's head), or that line alone when it holds no variable.
- */
-export function clearLines(state: EditorState, reading: FileReading, focused: boolean): Set<number> {
-  const lines = new Set<number>();
-  if (!focused) return lines;
-  for (const range of state.selection.ranges) {
-    const line = state.doc.lineAt(range.head).number - 1;
-    const read = reading.lines[line];
-    if (read && (read.kind === "variable" || read.kind === "continuation")) {
-      const variable = reading.variables[read.index]!;
-      for (let n = variable.first; n <= variable.last; n++) lines.add(n);
-    } else {
-      lines.add(line);
-    }
-  }
-  return lines;
-}
 
 // Where the value of a line some loader reads as an assignment starts: after
 // "=" or after ": ". A commented-out assignment is one after its "#".
@@ -128,7 +90,6 @@ export function buildRawDecorations(
       const line = doc.line(number);
       const index = number - 1;
       const masked = clear !== null && !clear.has(index);
-      // Offsets of the reading are those of the text: the line starts where the editor's does.
       const start = line.from;
       const end = line.to;
       const read = reading.lines[index];
@@ -157,30 +118,106 @@ export function buildRawDecorations(
           break;
         }
         case "variable":
-        case "continuation": {
-          const variable = reading.variables[read.index]!;
-          const { keyStart, keyEnd, valueStart, valueEnd } = at(reading, variable);
-          if (read.kind === "variable") {
-            const lead = line.text.slice(0, keyStart - start);
-            const exportAt = lead.indexOf("export");
-            if (exportAt !== -1) builder.add(start + exportAt, keyStart, MARKS.export);
-            builder.add(keyStart, keyEnd, MARKS.key);
-            const between = doc.sliceString(keyEnd, Math.min(valueStart, end));
-            const separator = between.search(/[=:]/);
-            if (separator !== -1) builder.add(keyEnd + separator, keyEnd + separator + 1, MARKS.equals);
-          }
-          const valueFrom = Math.max(start, valueStart);
-          const valueTo = Math.min(end, valueEnd);
-          if (valueFrom < valueTo) builder.add(valueFrom, valueTo, masked ? MASK : MARKS.value);
-          if (number - 1 === variable.last && valueEnd < end) {
-            const comment = line.text.indexOf("#", Math.max(0, valueEnd - start));
-            if (comment !== -1) builder.add(start + comment, end, MARKS.comment);
-          }
+        case "continuation":
+          addAssignments(builder, reading, line, masked);
           break;
-        }
       }
     }
     nextLine = number;
   }
   return builder.finish();
+}
+
+/**
+ * Adds decorations in order, a mask run over text next to a mask running on
+ * as one mask (the builder takes ranges sorted by their start).
+ */
+class LineDrawer {
+  private masking: { from: number; to: number } | null = null;
+
+  constructor(private readonly builder: RangeSetBuilder<Decoration>) {}
+
+  mark(from: number, to: number, decoration: Decoration): void {
+    if (from >= to) return;
+    this.flush();
+    this.builder.add(from, to, decoration);
+  }
+
+  mask(from: number, to: number): void {
+    if (from >= to) return;
+    if (this.masking && this.masking.to === from) {
+      this.masking.to = to;
+      return;
+    }
+    this.flush();
+    this.masking = { from, to };
+  }
+
+  flush(): void {
+    if (this.masking) this.builder.add(this.masking.from, this.masking.to, MASK);
+    this.masking = null;
+  }
+}
+
+// What may follow a line's last value and still show: blanks and a comment.
+const TRAILING_COMMENT = /^\s*(?:#[\s\S]*)?$/;
+// An "export" that ends the text between a value and the next key.
+const EXPORT_AT_END = /(?:^|[^\w])export$/;
+
+/**
+ * The parts of a line that holds one or more assignments, or part of one:
+ * each key with its "export" and "=", each value (masked when `masked`), and
+ * what lies between and after them: masked too when `masked`, but for the
+ * blanks and "export" before a key and a comment at the end.
+ */
+function addAssignments(builder: RangeSetBuilder<Decoration>, reading: FileReading, line: Line, masked: boolean): void {
+  // Offsets of the reading are those of the text: the line starts where the editor's does.
+  const start = line.from;
+  const end = line.to;
+  const index = line.number - 1;
+  const draw = new LineDrawer(builder);
+  // Where the text drawn so far ends; -1 before the first value on the line.
+  let after = -1;
+  for (const variable of variablesOn(reading, index)) {
+    const { keyStart, keyEnd, valueStart, valueEnd } = at(reading, variable);
+    if (variable.first === index) {
+      const before = line.text.slice(Math.max(after, start) - start, keyStart - start);
+      if (after === -1) {
+        const exportAt = before.indexOf("export");
+        if (exportAt !== -1) draw.mark(start + exportAt, keyStart, MARKS.export);
+      } else {
+        // Text after a value, before this key: the leftovers of a closing
+        // quote, a ";" between the shell's assignments. The blanks before
+        // the key show, and the "export" the loader read for it.
+        let kept = before.trimEnd();
+        const exported = variable.hasExport && EXPORT_AT_END.test(kept);
+        if (exported) kept = kept.slice(0, -"export".length).trimEnd();
+        if (masked) draw.mask(after, after + kept.length);
+        if (exported) draw.mark(after + before.lastIndexOf("export"), keyStart, MARKS.export);
+      }
+      draw.mark(keyStart, keyEnd, MARKS.key);
+      const between = line.text.slice(keyEnd - start, Math.min(valueStart, end) - start);
+      const separator = between.search(/[=:]/);
+      if (separator !== -1) draw.mark(keyEnd + separator, keyEnd + separator + 1, MARKS.equals);
+    }
+    const valueFrom = Math.max(start, valueStart);
+    const valueTo = Math.min(end, valueEnd);
+    if (valueFrom < valueTo) {
+      if (masked) draw.mask(valueFrom, valueTo);
+      else draw.mark(valueFrom, valueTo, MARKS.value);
+    }
+    if (valueFrom <= end) after = Math.max(after, valueTo);
+  }
+  // After the last value on the line: blanks and a comment, or text that is
+  // neither (`A="x"secret`).
+  if (after !== -1 && after < end) {
+    const rest = line.text.slice(after - start);
+    if (TRAILING_COMMENT.test(rest)) {
+      const comment = rest.indexOf("#");
+      if (comment !== -1) draw.mark(after + comment, end, MARKS.comment);
+    } else if (masked) {
+      draw.mask(after, end);
+    }
+  }
+  draw.flush();
 }
