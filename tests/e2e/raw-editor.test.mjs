@@ -1,7 +1,8 @@
 // The raw tab's editor on the real app: its code arrives as a chunk of its
 // own after start-up, typing reaches the table and the file, Ctrl+F finds
 // text, Ctrl+Z takes an edit back, and values stay hidden (but on the
-// cursor's line) until "Show values" is on.
+// cursor's line) until "Show values" is on: also the lines a typed quote
+// takes into the cursor's value, and in what the search panel announces.
 import assert from "node:assert/strict";
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
@@ -9,7 +10,7 @@ import { after, before, describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
 import { launchRestored, tempDir } from "./lib/app.mjs";
 import { writeTree } from "./lib/fixtures.mjs";
-import { openTab, press, tableKeys, waitForStatus } from "./views-steps.mjs";
+import { drawn as afterFrames, openTab, press, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
 const MASK = "••••••";
@@ -112,5 +113,42 @@ describe("raw editor", () => {
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
     await waitForStatus(app, "File saved.");
     assert.equal(readFileSync(join(root, "api", ".env"), "utf8"), `${ENV}NEW=1`);
+  });
+
+  it("keeps the lines an opening quote takes into the cursor's value hidden, and says only where a match is", async () => {
+    // Compose reads a quoted value on to the next quote, over lines.
+    await (await app.find("combobox", "Read as")).click();
+    await (await app.find("option", "Docker Compose")).click();
+    await openTab(app, "Raw");
+    await (await app.find("textbox", "Raw text")).click();
+    await press(app, Key.CONTROL, Key.END);
+    await press(app, null, Key.ENTER, "C=plain", Key.ENTER, "D=topsecret_d", Key.ENTER, 'E="ysecret"');
+    await press(app, null, Key.ARROW_UP, Key.ARROW_UP, Key.HOME, Key.ARROW_RIGHT, Key.ARROW_RIGHT);
+    await afterFrames(app);
+    const reads = () => app.driver.executeScript('return performance.getEntriesByName("tessary:raw-edit-read").length;');
+    const before = await reads();
+    await press(app, null, '"');
+    // Typing is drawn at once and read after the frame; then drawn from the new reading.
+    await app.waitFor("the quote read", async () => (await reads()) > before);
+    assert.deepEqual((await editorState(app)).drawn.slice(-3), ['C="plain', MASK, MASK]);
+    const content = () => app.driver.executeScript("return document.querySelector('.cm-content').textContent;");
+    for (const secret of ["topsecret", "ysecret"]) assert.ok(!(await content()).includes(secret), secret);
+
+    // What the search panel announces, as it comes (it clears it soon after).
+    await app.driver.executeScript(`
+      window.announced = [];
+      const region = document.querySelector('.cm-announced');
+      new MutationObserver(() => window.announced.push(region.textContent))
+        .observe(region, { childList: true, subtree: true, characterData: true });`);
+    await press(app, Key.CONTROL, "f");
+    await app.find("textbox", /^(Find|Search)$/);
+    await press(app, null, "topsecret", Key.ENTER);
+    const announced = await app.waitFor("the match announced", async () => {
+      const said = await app.driver.executeScript("return window.announced;");
+      return said.some((text) => text.startsWith("Match")) && said;
+    });
+    assert.ok(announced.includes("Match 1 of 1, line 6"), JSON.stringify(announced));
+    for (const text of announced) for (const secret of ["topsecret", "ysecret", "plain"]) assert.ok(!text.includes(secret), text);
+    for (const secret of ["topsecret", "ysecret"]) assert.ok(!(await content()).includes(secret), secret);
   });
 });
