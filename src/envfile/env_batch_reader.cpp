@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "envfile/content_hash.h"
 #include "envfile/env_reader.h"
@@ -17,9 +19,15 @@
 namespace tessary {
 namespace {
 
-AppError over_budget(std::uint64_t read, std::uint64_t budget) {
-  return AppError::io("not read: this call already read " + std::to_string(read) + " bytes, and one call reads at most " +
-                      std::to_string(budget) + "; read the file on its own");
+AppError answer_full(std::uint64_t budget) {
+  return AppError::io("not read with the others: this call's answer is full (it holds at most " +
+                      std::to_string(budget) + " bytes); read it in a later call");
+}
+
+AppError too_large_for_an_answer(std::uint64_t size, std::uint64_t budget) {
+  return AppError::io("not read with the others: its answer alone would take " + std::to_string(size) +
+                      " bytes, and one call answers at most " + std::to_string(budget) +
+                      "; read the file on its own");
 }
 
 // read_guarded_env_file's words, so that both reads fail alike.
@@ -104,20 +112,56 @@ std::vector<EnvReadEntry> read_env_files(AppState& state, const std::vector<std:
                                          std::uint64_t budget) {
   std::vector<EnvReadEntry> entries;
   entries.reserve(paths.size());
-  std::uint64_t read = 0;
+  std::vector<std::uint64_t> sizes;  // of each entry in the answer, its comma included
+  sizes.reserve(paths.size());
+  std::uint64_t answer = 2;  // "[" and "]"
+  const auto comma = [&] { return entries.empty() ? 0u : 1u; };
+  // `json_size`: env_read_entry_json_size(entry), when it is known already.
+  const auto add = [&](EnvReadEntry entry, std::optional<std::uint64_t> json_size = std::nullopt) {
+    const std::uint64_t size = (json_size ? *json_size : env_read_entry_json_size(entry)) + comma();
+    answer += size;
+    sizes.push_back(size);
+    entries.push_back(std::move(entry));
+  };
+  const auto left_for_later = [&](const std::string& path) {
+    return EnvReadEntry{path, std::unexpected(answer_full(budget)), NotRead::later};
+  };
+  // Once a file did not fit beside those read, every later one waits for a
+  // later call: the page reads the files in the order it asked for them.
+  bool full = false;
   for (const auto& path : paths) {
     // read_env_file's own two steps, with the budget between them, so that a
-    // refused path is told the guard's reason whether or not the budget ran out.
+    // refused path is told the guard's reason whether or not the answer is full.
     auto canonical = ensure_allowed_path(state, path);
     if (!canonical) {
-      entries.push_back({path, std::unexpected(canonical.error())});
-    } else if (read >= budget) {
-      entries.push_back({path, std::unexpected(over_budget(read, budget))});
-    } else {
-      auto text = read_guarded_env_text(*canonical, path);
-      if (text) read += text->file.size;
-      entries.push_back({path, std::move(text)});
+      add({path, std::unexpected(canonical.error())});
+      continue;
     }
+    if (full) {
+      add(left_for_later(path));
+      continue;
+    }
+    EnvReadEntry read{path, read_guarded_env_text(*canonical, path)};
+    // Counted as written, not as read: JSON writes a control byte as six.
+    const std::uint64_t size = env_read_entry_json_size(read);
+    if (!read.outcome || answer + size + comma() <= budget) {
+      add(std::move(read), size);
+    } else if (2 + size > budget) {
+      add({path, std::unexpected(too_large_for_an_answer(2 + size, budget)), NotRead::alone});
+    } else {
+      full = true;
+      add(left_for_later(path));
+    }
+  }
+  // The errors of the paths after the last file read are answered whatever
+  // their size; should they have pushed the answer past the budget, the last
+  // files read wait for a later call instead.
+  for (std::size_t i = entries.size(); i-- > 0 && answer > budget;) {
+    if (!entries[i].outcome) continue;
+    entries[i] = left_for_later(entries[i].path);
+    const std::uint64_t size = env_read_entry_json_size(entries[i]) + (i == 0 ? 0 : 1);
+    answer = answer - sizes[i] + size;
+    sizes[i] = size;
   }
   return entries;
 }

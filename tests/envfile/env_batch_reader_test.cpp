@@ -96,23 +96,77 @@ TEST_F(ReadEnvFiles, BeforeAnyScanEveryPathIsRefused) {
   EXPECT_TRUE(read_env_files(state, {}).empty());
 }
 
-// Past the call's budget an admitted file is left unread with a reason; a
-// refused one still gets the guard's reason.
-TEST_F(ReadEnvFiles, StopsReadingOnceTheBudgetIsSpent) {
-  const std::string a = tree.file("a/.env", "A=123456\n");  // 9 bytes
-  const std::string b = tree.file("b/.env", "B=123456\n");
-  const std::string c = tree.file("c/.env", "C=123456\n");
-  const std::string unscanned = tree.file("d/.env", "D=1\n");
-  register_scan(state, tree.root(), {a, b, c});
+// What an entry says, for the budget's tables: "read", "later" or "alone"
+// for a file the guard admitted, else the error's kind.
+std::string verdict(const EnvReadEntry& entry) {
+  if (entry.outcome) return "read";
+  switch (entry.not_read) {
+    case NotRead::later: return "later";
+    case NotRead::alone: return "alone";
+    case NotRead::no: break;
+  }
+  return std::string(kind_name(entry.outcome.error().kind));
+}
 
-  const auto entries = read_env_files(state, {a, b, unscanned, c}, 10);
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_TRUE(entries[0].outcome) << describe(entries[0]);
-  EXPECT_TRUE(entries[1].outcome) << describe(entries[1]);  // 9 < 10: still read
-  EXPECT_EQ(entries[2].outcome, std::unexpected(AppError::path_not_allowed()));
-  EXPECT_EQ(entries[3].outcome, std::unexpected(AppError::io(
-                                    "not read: this call already read 18 bytes, and one call reads at most 10; "
-                                    "read the file on its own")));
+std::vector<std::string> verdicts(const std::vector<EnvReadEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& entry : entries) out.push_back(verdict(entry));
+  return out;
+}
+
+// The budget counts the answer as it is written, where a control byte takes
+// six bytes: a file of them whose bytes fit but whose entry does not is left
+// out, as "later" when an answer of its own would hold it and as "alone"
+// when none would. The answer is never longer than the budget, even when
+// errors after the last file read fill it (that file then waits too), and a
+// file left for later is read when asked for alone with the same budget.
+TEST_F(ReadEnvFiles, TheBudgetCountsTheAnswerAsWrittenAndNeverPassesIt) {
+  const std::string a = tree.file("a/.env", "A=1\n");
+  const std::string c = tree.file("c/.env", "C=" + std::string(300, '\x01') + "\n");
+  const std::string b = tree.file("b/.env", "B=2\n");
+  const std::string unscanned = tree.file("d/.env", "D=1\n");
+  register_scan(state, tree.root(), {a, c, b});
+
+  const auto all = read_env_files(state, {a, c, b, unscanned});
+  ASSERT_EQ(verdicts(all), (std::vector<std::string>{"read", "read", "read", "PathNotAllowed"}));
+  const std::uint64_t ra = env_read_entry_json_size(all[0]);
+  const std::uint64_t rc = env_read_entry_json_size(all[1]);
+  const std::uint64_t rb = env_read_entry_json_size(all[2]);
+  const std::uint64_t refused = env_read_entry_json_size(all[3]);
+  ASSERT_GT(rc, 6 * 300u);  // the control bytes, escaped
+  const std::uint64_t three = 2 + ra + 1 + rc + 1 + rb;
+
+  const struct {
+    const char* what;
+    std::vector<std::string> paths;
+    std::uint64_t budget;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"all fit, to the byte", {a, c, b}, three, {"read", "read", "read"}},
+      {"one byte short: the last waits", {a, c, b}, three - 1, {"read", "read", "later"}},
+      {"c fits alone but not after a; b waits behind it", {a, c, b}, 2 + rc, {"read", "later", "later"}},
+      // The three files hold 311 bytes: counted as read, all would fit.
+      {"c's entry alone does not fit", {a, c, b}, 2 + rc - 1, {"read", "alone", "read"}},
+      {"c's entry alone does not fit, c first", {c, a, b}, 2 + rc - 1, {"alone", "read", "read"}},
+      {"a refusal after c leaves no room for c",
+       {a, c, unscanned},
+       three - rb + refused - 1,
+       {"read", "later", "PathNotAllowed"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    const auto entries = read_env_files(state, row.paths, row.budget);
+    EXPECT_EQ(verdicts(entries), row.expected);
+    EXPECT_LE(env_read_entries_json(entries).size(), row.budget);
+    for (const auto& entry : entries) {
+      if (entry.not_read != NotRead::no) {
+        EXPECT_EQ(entry.outcome.error().kind, AppError::Kind::IoError);
+      }
+      if (entry.not_read == NotRead::later) {
+        EXPECT_EQ(verdicts(read_env_files(state, {entry.path}, row.budget)), std::vector<std::string>{"read"});
+      }
+    }
+  }
 }
 
 // The text is that of read_env_file's lines: carriage returns at a line's
@@ -176,16 +230,21 @@ TEST(EnvReadEntryJson, WritesThePathThenTheFileTextAndHashOrTheError) {
       {"/p/.env", read},
       {"/q/.env", std::unexpected(AppError::path_not_allowed())},
       {"/r/\xFF.env", std::unexpected(AppError::io("gone"))},
+      {"/s/.env", std::unexpected(AppError::io("full")), NotRead::later},
+      {"/t/.env", std::unexpected(AppError::io("big")), NotRead::alone},
   };
   EXPECT_EQ(json_text(Json(entries)),
             R"([{"path":"/p/.env","file":{"id":"id","absolutePath":"/p/.env","fileName":".env",)"
             R"("folderPath":"/p","size":9,"modifiedAt":7},"text":"A=1\n\"é\"\t","contentHash":"sha256:00"},)"
             R"({"path":"/q/.env","error":{"type":"PathNotAllowed"}},)"
-            "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\"}}]");
+            "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\"}},"
+            R"({"path":"/s/.env","error":{"type":"IoError","message":"full"},"notRead":"later"},)"
+            R"({"path":"/t/.env","error":{"type":"IoError","message":"big"},"notRead":"alone"}])");
 }
 
 // The direct writer gives the tree's text byte for byte: every escape,
-// bytes that are not UTF-8, errors, an empty list.
+// bytes that are not UTF-8, errors, an empty list; its consuming form too,
+// and the size it counts for an entry is the size it writes.
 TEST(EnvReadEntryJson, TheDirectWriterWritesWhatTheTreeWrites) {
   std::string every_byte;
   for (int c = 0; c < 0x80; ++c) every_byte += static_cast<char>(c);
@@ -196,8 +255,13 @@ TEST(EnvReadEntryJson, TheDirectWriterWritesWhatTheTreeWrites) {
       {"/q/\xFF\xC3(.env", EnvFileText{file, "A=\xE2\x82\n\xC0\xAF", "h"}},
       {"/r/.env", std::unexpected(AppError::path_not_allowed())},
       {"/s/.env", std::unexpected(AppError::io("it said \"no\"\n"))},
+      {"/t/\x01.env", std::unexpected(AppError::io("full")), NotRead::later},
   };
   EXPECT_EQ(env_read_entries_json(entries), json_text(Json(entries)));
+  EXPECT_EQ(env_read_entries_json(std::vector<EnvReadEntry>(entries)), json_text(Json(entries)));
+  for (const auto& entry : entries) {
+    EXPECT_EQ(env_read_entry_json_size(entry), json_text(Json(entry)).size()) << entry.path;
+  }
   EXPECT_EQ(env_read_entries_json({}), "[]");
   EXPECT_EQ(env_read_entries_json({entries[3]}), json_text(Json(std::vector<EnvReadEntry>{entries[3]})));
 }
