@@ -107,6 +107,15 @@ export interface EnvFileText {
 }
 
 /**
+ * Why read_env_files left a file it may read unread, because of the size of
+ * its answer (one call answers at most so many bytes, counted as its JSON):
+ * "later", the answer was full, so the file is for a later call (asked for
+ * alone, it always fits); "alone", even an answer holding only this file
+ * would be too large, so it is read only on its own (read_env_file).
+ */
+export type NotRead = "later" | "alone";
+
+/**
  * One answer of read_env_files per path sent: the file's text, or why it has
  * none. The index also takes a file's whole document in place of its text
  * (a host or fake that has the document at hand).
@@ -114,7 +123,7 @@ export interface EnvFileText {
 export type EnvReadEntry =
   | ({ path: string } & EnvFileText)
   | { path: string; document: EnvDocument }
-  | { path: string; error: AppError };
+  | { path: string; error: AppError; notRead?: NotRead };
 
 export type AppError =
   | { type: "InvalidRootPath" }

@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { serializeLines } from "@/lib/lineModel";
+import { failedFiles } from "@/lib/search/search";
 import type { EnvReadEntry, ProjectGroup } from "@/lib/types";
 import { initialState } from "@/state/reducer";
 import { createSearchKeeper, READ_BATCH } from "@/state/searchKeeper";
@@ -86,6 +87,40 @@ describe("the search keeper", () => {
     store.dispatch({ type: "rescanSuccess", groups: [project("a", 2)] });
     await untilTrue(() => disk.calls.length === 2);
     expect(disk.calls[1]!.paths).toEqual(groups[0]!.envFiles.map((file) => file.absolutePath));
+  });
+
+  test("files the host leaves for later are asked for first, alone after a call that read none, and one too large for any batch is listed as such", async () => {
+    const disk = slowDisk(new Map());
+    const store = createPageStore({ ...initialState, groups: [project("a", 4)] });
+    const keeper = createSearchKeeper(disk);
+    keeper.follow(store);
+    const [f0, f1, f2, f3] = [0, 1, 2, 3].map((i) => `/p/a/.env.${i}`) as [string, string, string, string];
+    const left = (path: string, notRead: "later" | "alone"): EnvReadEntry => ({
+      path,
+      error: { type: "IoError", message: "not read with the others" },
+      notRead,
+    });
+    const answer = async (call: number, entries: EnvReadEntry[]) => {
+      await untilTrue(() => disk.calls.length === call + 1);
+      disk.calls[call]!.answer.resolve(entries);
+    };
+
+    await answer(0, [...disk.entries([f0]), left(f1, "later"), left(f2, "later"), left(f3, "later")]);
+    expect(keeper.progress()).toEqual({ pending: 3, total: 4 });
+    await answer(1, [left(f1, "later"), left(f2, "later"), left(f3, "later")]);
+    await answer(2, disk.entries([f1]));
+    await answer(3, [left(f2, "alone"), left(f3, "later")]);
+    // Asked for alone and still left for later: listed as not read, not asked again.
+    await answer(4, [left(f3, "later")]);
+    await keeper.idle();
+
+    expect(disk.calls.map((call) => call.paths)).toEqual([[f0, f1, f2, f3], [f1, f2, f3], [f1], [f2, f3], [f3]]);
+    expect(failedFiles(keeper.index).map(({ file, notReadWithOthers }) => [file.absolutePath, notReadWithOthers])).toEqual([
+      [f2, true],
+      [f3, false],
+    ]);
+    expect(keeper.index.files.get(f1)!.status).toBe("read");
+    expect(keeper.progress().pending).toBe(0);
   });
 });
 

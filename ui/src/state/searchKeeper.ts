@@ -6,7 +6,7 @@
 
 import type { CommandClient } from "@/lib/client";
 import { SearchIndex } from "@/lib/search/searchIndex";
-import type { EnvDocument, ProjectGroup } from "@/lib/types";
+import type { AppError, EnvDocument, EnvReadEntry, ProjectGroup } from "@/lib/types";
 import type { PageState } from "@/state/reducer";
 import { loaderOfFolder } from "@/state/selectors";
 import { createListeners, type PageStore } from "@/state/store";
@@ -45,6 +45,10 @@ export interface SearchKeeper {
   idle(): Promise<void>;
 }
 
+function isLeftForLater(entry: EnvReadEntry): entry is Extract<EnvReadEntry, { error: AppError }> {
+  return "error" in entry && entry.notRead === "later";
+}
+
 export function createSearchKeeper(client: Pick<CommandClient, "readEnvFiles">): SearchKeeper {
   const index = new SearchIndex();
   const { notify, subscribe } = createListeners();
@@ -78,17 +82,38 @@ export function createSearchKeeper(client: Pick<CommandClient, "readEnvFiles">):
     }
   };
 
+  // Files the host left for a later call (its answer was full) are asked
+  // for first in the next one. When a call settled none of its files, the
+  // next asks for the first of them alone: an answer of its own always has
+  // room for it. A host that leaves even that for later has it listed as
+  // not read, rather than asked for again and again.
+  const askFirst = (paths: readonly string[]) => {
+    const rest = [...queue];
+    queue.clear();
+    for (const path of [...paths, ...rest]) queue.add(path);
+  };
+
   async function pump(): Promise<void> {
     const readMany = client.readEnvFiles;
     if (!readMany) return;
+    let size = READ_BATCH;
     while (queue.size > 0) {
-      const batch = [...queue].slice(0, READ_BATCH);
+      const batch = [...queue].slice(0, size);
       for (const path of batch) queue.delete(path);
       const sent = batch.map((path) => asks.get(path));
       try {
         const entries = await readMany(batch);
         if (!Array.isArray(entries)) throw new Error("Malformed read answer");
-        index.applyEntries(entries.filter((entry, i) => entry?.path === batch[i] && asks.get(batch[i]!) === sent[i]));
+        const current = entries.filter((entry, i) => entry?.path === batch[i] && asks.get(batch[i]!) === sent[i]);
+        index.applyEntries(current);
+        const later = current.filter(isLeftForLater);
+        const settled = current.some((entry) => !isLeftForLater(entry));
+        if (later.length > 0 && !settled && batch.length === 1) {
+          for (const entry of later) index.applyError(entry.path, entry.error);
+        } else {
+          askFirst(later.map((entry) => entry.path));
+        }
+        size = later.length > 0 && !settled ? 1 : READ_BATCH;
       } catch (failure) {
         // The whole call failed (not one file): each file is listed with why.
         const error = { type: "IoError" as const, message: failure instanceof Error ? failure.message : String(failure) };

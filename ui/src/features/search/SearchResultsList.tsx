@@ -76,9 +76,11 @@ export function SearchResultsList({ text, onChange, onLeaveTop }: Props) {
         <details className="text-sm">
           <summary className="cursor-pointer text-destructive">{t("searchUnreadable", { count: failed.length })}</summary>
           <ul className="mt-1 flex flex-col gap-1 text-xs text-muted-foreground">
-            {failed.map(({ file, error }) => (
+            {failed.map(({ file, error, notReadWithOthers }) => (
               <li key={file.absolutePath} className="break-all">
-                {failureSentence(new CommandError("read_env_files", error), "read", file.absolutePath, t)}
+                {notReadWithOthers
+                  ? t("fileNotReadWithOthers", { file: file.absolutePath })
+                  : failureSentence(new CommandError("read_env_files", error), "read", file.absolutePath, t)}
               </li>
             ))}
           </ul>

@@ -1,6 +1,9 @@
 import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
-import { keyFields, renderWithFile, screen, within } from "@/test/pageHarness";
+import { serializeLines } from "@/lib/lineModel";
+import type { EnvReadEntry } from "@/lib/types";
+import { documentOf, fileRef } from "@/test/fixtures";
+import { keyFields, renderPage, renderWithFile, screen, within } from "@/test/pageHarness";
 
 const WEB = "/p/web/.env";
 const API = "/p/api/.env";
@@ -74,5 +77,31 @@ describe("search all files", () => {
     expect(left.getByText("Another program changed it since it was read, so nothing was written to it.")).toBeVisible();
     expect(page.files.get(WEB)).toBe("TOKEN=next one\nPORT=3000\n");
     expect(page.files.get(API)).toBe("TOKEN=rotated\n");
+  });
+
+  test("says which file was too large to be read with the others, and reads one left for a later call then", async () => {
+    const page = renderPage({ files: FILES, root: "/p" });
+    // As the core answers when the call's answer fills up: jobs's file fits
+    // only in a call of its own, web's in none.
+    page.bridge.on("read_env_files", ({ paths }) =>
+      (paths as string[]).map((path, i): EnvReadEntry => {
+        const left = (notRead: "later" | "alone") => ({ path, error: { type: "IoError" as const, message: "not read" }, notRead });
+        if (path === WEB) return left("alone");
+        if (path === JOBS && i > 0) return left("later");
+        const document = documentOf(fileRef(path), page.files.get(path)!);
+        return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+      }),
+    );
+    await screen.findAllByDisplayValue("TOKEN");
+    const field = await openSearch(page);
+    await page.user.type(field, "TOKEN");
+    expect(await results().findByRole("region", { name: "jobs" })).toBeVisible();
+    const web = within(results().getByRole("region", { name: "web" }));
+    expect(web.getByText(".env.example")).toBeVisible();
+    expect(web.queryByText(".env")).toBeNull();
+    await page.user.click(dialog().getByText("1 file could not be read."));
+    expect(dialog().getByText(`${WEB} was not read with the others; open it to read it alone.`)).toBeVisible();
+    const reads = page.bridge.calls.filter((call) => call.cmd === "read_env_files").map((call) => call.paths);
+    expect(reads).toEqual([[API, JOBS, WEB, "/p/web/.env.example"], [JOBS]]);
   });
 });

@@ -220,13 +220,23 @@ export function occurrences(index: SearchIndex, key: string): KeyOccurrence[] {
   return found;
 }
 
+/** A file the index holds no reading of, and why. */
+export interface FailedFile {
+  file: EnvFileRef;
+  error: AppError;
+  /** Too large to be read with the others: the host reads it only on its own. */
+  notReadWithOthers: boolean;
+}
+
 /** The files the host refused or could not read, with why, in the scan's order. */
-export function failedFiles(index: SearchIndex): { file: EnvFileRef; error: AppError }[] {
-  const failed: { file: EnvFileRef; error: AppError }[] = [];
+export function failedFiles(index: SearchIndex): FailedFile[] {
+  const failed: FailedFile[] = [];
   for (const project of index.projects) {
     for (const path of project.paths) {
       const file = index.files.get(path);
-      if (file?.status === "failed" && file.error) failed.push({ file: file.ref, error: file.error });
+      if (file?.status === "failed" && file.error) {
+        failed.push({ file: file.ref, error: file.error, notReadWithOthers: file.notReadWithOthers });
+      }
     }
   }
   return failed;

@@ -41,6 +41,8 @@ export interface IndexedFile {
   example: string | null;
   status: FileStatus;
   error: AppError | null;
+  /** Failed because the host reads it only on its own: too large to be read with the others. */
+  notReadWithOthers: boolean;
   contentHash: string | null;
   /** The loader refuses the whole file (loads none of it). */
   refused: boolean;
@@ -186,15 +188,20 @@ export class SearchIndex {
     return [...project.paths];
   }
 
-  /** The answers of a read of many files; a path the index does not list is passed over. */
+  /**
+   * The answers of a read of many files; a path the index does not list is
+   * passed over, and so is a file left for a later call (it stays as it was).
+   */
   applyEntries(entries: readonly EnvReadEntry[]): void {
     const changed = new Set<string>();
     for (const entry of entries) {
       const known = this.files.get(entry.path);
       if (!known) continue;
       let file: IndexedFile;
-      if ("error" in entry) file = failedFile(known, entry.error);
-      else if ("document" in entry) file = this.readFile(known, textRead(entry.document));
+      if ("error" in entry) {
+        if (entry.notRead === "later") continue;
+        file = failedFile(known, entry.error, entry.notRead === "alone");
+      } else if ("document" in entry) file = this.readFile(known, textRead(entry.document));
       else file = this.readFile(known, entry);
       this.files.set(entry.path, file);
       changed.add(entry.path);
@@ -365,6 +372,7 @@ export class SearchIndex {
       example: known.example,
       status: "read",
       error: null,
+      notReadWithOthers: false,
       contentHash: read.contentHash,
       // readText's `rejected`: the problems it adds itself are never fatal.
       refused: parse.problems.some((problem) => problem.fatal),
@@ -425,8 +433,13 @@ export class SearchIndex {
   }
 }
 
-function failedFile(known: IndexedFile, error: AppError): IndexedFile {
-  return { ...pendingFile(known.ref, known.projectId, known.loader, known.example), status: "failed", error };
+function failedFile(known: IndexedFile, error: AppError, notReadWithOthers = false): IndexedFile {
+  return {
+    ...pendingFile(known.ref, known.projectId, known.loader, known.example),
+    status: "failed",
+    error,
+    notReadWithOthers,
+  };
 }
 
 function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, example: string | null): IndexedFile {
@@ -437,6 +450,7 @@ function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, examp
     example,
     status: "pending",
     error: null,
+    notReadWithOthers: false,
     contentHash: null,
     refused: false,
     count: 0,
