@@ -32,7 +32,8 @@ AppError too_large_for_an_answer(std::uint64_t size, std::uint64_t budget) {
 
 // read_guarded_env_file's words, so that both reads fail alike.
 AppError too_large(std::uint64_t size) {
-  return AppError::io("file is too large (" + std::to_string(size) + " bytes; the limit is 64 MiB)");
+  return AppError::io("file is too large (" + std::to_string(size) + " bytes; the limit is 64 MiB)",
+                      AppError::Reason::TooLarge);
 }
 
 bool is_blank(std::string_view line) {

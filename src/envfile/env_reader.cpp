@@ -20,15 +20,17 @@ namespace tessary {
 namespace {
 
 AppError too_large(std::uint64_t size) {
-  return AppError::io("file is too large (" + std::to_string(size) + " bytes; the limit is 64 MiB)");
+  return AppError::io("file is too large (" + std::to_string(size) + " bytes; the limit is 64 MiB)", AppError::Reason::TooLarge);
 }
 
 }  // namespace
 
 std::expected<EnvDocument, AppError> read_env_file(AppState& state, std::string_view path) {
   auto canonical = ensure_allowed_path(state, path);
-  if (!canonical) return std::unexpected(canonical.error());
-  return read_guarded_env_file(*canonical, path);
+  if (!canonical) return std::unexpected(concerning(canonical.error(), path));
+  auto document = read_guarded_env_file(*canonical, path);
+  if (!document) return std::unexpected(concerning(document.error(), path));
+  return document;
 }
 
 std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view canonical, std::string_view requested,

@@ -49,11 +49,6 @@ std::expected<MadeFile, AppError> make_backup(const GuardedFile& target, std::st
   return make_copy(target, "." + target.name + ".backup-" + *stamp, old_bytes);
 }
 
-// The path a failure concerns, for the errors that do not carry one yet.
-AppError about(AppError error, std::string_view path) {
-  if (error.kind == AppError::Kind::IoError && error.path.empty()) error.path = path;
-  return error;
-}
 
 }  // namespace
 
@@ -63,9 +58,9 @@ Result write_env_file(AppState& state, std::string_view path, std::string_view c
   // (ENOENT): the page says the file no longer exists rather than that
   // another program changed it.
   auto canonical = ensure_allowed_path(state, path);
-  if (!canonical) return std::unexpected(about(canonical.error(), path));
+  if (!canonical) return std::unexpected(concerning(canonical.error(), path));
   auto written = write_guarded_env_file(*canonical, content, options, expected_hash);
-  if (!written) return std::unexpected(about(written.error(), path));
+  if (!written) return std::unexpected(concerning(written.error(), path));
   return written;
 }
 

@@ -26,7 +26,7 @@ std::expected<GuardedFile, AppError> open_guarded_file(std::string_view canonica
   guarded.file = std::move(*file);
   auto status = status_of(guarded.file.get());
   if (!status) return std::unexpected(status.error());
-  if (!S_ISREG(status->st_mode)) return std::unexpected(AppError::io("not a regular file"));
+  if (!S_ISREG(status->st_mode)) return std::unexpected(AppError::io("not a regular file", AppError::Reason::NotRegularFile));
   guarded.status = *status;
   return guarded;
 }

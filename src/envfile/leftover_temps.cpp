@@ -78,13 +78,9 @@ std::vector<std::string> leftover_temps(int folder, std::string_view target_name
 
 std::expected<std::uint32_t, AppError> remove_leftover_temps(AppState& state, std::string_view path) {
   auto canonical = ensure_allowed_path(state, path);
-  if (!canonical) return std::unexpected(canonical.error());
+  if (!canonical) return std::unexpected(concerning(canonical.error(), path));
   auto target = open_guarded_file(*canonical);
-  if (!target) {
-    AppError error = target.error();
-    if (error.kind == AppError::Kind::IoError && error.path.empty()) error.path = path;
-    return std::unexpected(error);
-  }
+  if (!target) return std::unexpected(concerning(target.error(), path));
   std::uint32_t removed = 0;
   std::optional<AppError> first_failure;
   for (const std::string& name : leftover_temps(target->folder.get(), target->name, target->status)) {

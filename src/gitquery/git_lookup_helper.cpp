@@ -31,7 +31,7 @@ std::expected<std::vector<GitVerdict>, AppError> run_git_lookup(const GitLookupH
   if (!ran) return std::unexpected(AppError::io("git lookups cannot run: " + ran.error().message));
   switch (ran->end) {
     case ChildEnd::TimedOut:
-      return std::unexpected(AppError::io("the git lookup took too long"));
+      return std::unexpected(AppError::io("the git lookup took too long", AppError::Reason::TimedOut));
     case ChildEnd::Stopped:
       return std::unexpected(AppError::io("the git lookup was stopped: the app is closing"));
     case ChildEnd::Exited:

@@ -24,7 +24,7 @@ std::expected<std::string, AppError> ensure_allowed_path(AppState& state, std::s
     std::scoped_lock files_lock(state.allowed_files.mutex);
     std::scoped_lock texts_lock(state.non_utf8_path_texts.mutex);
     if (state.non_utf8_path_texts.value.contains(std::string(path))) {
-      return std::unexpected(AppError::io(kNotUtf8Path));
+      return std::unexpected(AppError::io(kNotUtf8Path, AppError::Reason::NotUtf8Name));
     }
   }
 

@@ -15,7 +15,9 @@ namespace tessary {
 namespace {
 
 AppError walk_error(std::string_view path, int error) {
-  return AppError::io("IO error for operation on " + lossy_utf8(path) + ": " + os_error_text(error));
+  AppError failure = AppError::from_errno(error, std::string(path));
+  failure.message = "IO error for operation on " + lossy_utf8(path) + ": " + failure.message;
+  return failure;
 }
 
 // Failures that say nothing about the folder at hand but about the process:

@@ -1,5 +1,6 @@
 #include "wire/app_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tessary {
@@ -12,7 +13,46 @@ std::string os_error_text(int err) {
 }
 
 AppError AppError::from_errno(int err, std::string path) {
-  return {Kind::IoError, os_error_text(err), err, std::move(path)};
+  return {Kind::IoError, os_error_text(err), err, std::move(path), reason_of_errno(err)};
+}
+
+AppError concerning(AppError error, std::string_view path) {
+  const bool has_reason = error.kind == AppError::Kind::IoError || error.kind == AppError::Kind::FileChanged;
+  if (has_reason && error.path.empty()) error.path = path;
+  return error;
+}
+
+AppError::Reason reason_of_errno(int err) {
+  using Reason = AppError::Reason;
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return Reason::NotFound;
+    case EACCES:
+    case EPERM: return Reason::PermissionDenied;
+    case EROFS: return Reason::ReadOnlyFileSystem;
+    case ENOSPC:
+    case EDQUOT: return Reason::NoSpace;
+    case EFBIG: return Reason::TooLarge;
+    case ETIMEDOUT: return Reason::TimedOut;
+    default: return Reason::Other;
+  }
+}
+
+std::string_view reason_name(AppError::Reason reason) {
+  using Reason = AppError::Reason;
+  switch (reason) {
+    case Reason::Other: return "other";
+    case Reason::NotFound: return "notFound";
+    case Reason::PermissionDenied: return "permissionDenied";
+    case Reason::ReadOnlyFileSystem: return "readOnlyFileSystem";
+    case Reason::NoSpace: return "noSpace";
+    case Reason::TooLarge: return "tooLarge";
+    case Reason::NotRegularFile: return "notRegularFile";
+    case Reason::NotUtf8Name: return "notUtf8Name";
+    case Reason::TimedOut: return "timedOut";
+    case Reason::ChangedOnDisk: return "changedOnDisk";
+  }
+  return "other";
 }
 
 std::string_view kind_name(AppError::Kind kind) {
@@ -21,7 +61,6 @@ std::string_view kind_name(AppError::Kind kind) {
     case AppError::Kind::PathNotAllowed: return "PathNotAllowed";
     case AppError::Kind::ScanCanceled: return "ScanCanceled";
     case AppError::Kind::IoError: return "IoError";
-    case AppError::Kind::RegexError: return "RegexError";
     case AppError::Kind::FileChanged: return "FileChanged";
   }
   return "IoError";

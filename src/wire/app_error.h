@@ -9,33 +9,61 @@ namespace tessary {
 
 struct AppError {
   // Declaration order is part of the wire contract.
-  enum class Kind { InvalidRootPath, PathNotAllowed, ScanCanceled, IoError, RegexError, FileChanged };
+  enum class Kind { InvalidRootPath, PathNotAllowed, ScanCanceled, IoError, FileChanged };
+  // What kind of failure an IoError or FileChanged is, for the page to pick
+  // its sentence by: the message is for people and may be reworded.
+  enum class Reason {
+    Other,
+    NotFound,
+    PermissionDenied,
+    ReadOnlyFileSystem,
+    NoSpace,
+    TooLarge,
+    NotRegularFile,
+    NotUtf8Name,
+    TimedOut,
+    ChangedOnDisk,
+  };
 
   Kind kind = Kind::IoError;
   std::string message;  // set for IoError only
-  // Not on the wire: what an OS failure was, so that code deciding on it
-  // asks for the number (ENOENT, EACCES, ...) rather than comparing texts,
-  // and the path it concerned, where the failing step knows it.
+  // What an OS failure was, so that code deciding on it asks for the number
+  // (ENOENT, EACCES, ...) rather than comparing texts. Not on the wire.
   int os_error = 0;
+  // The path the failure concerns, where the failing step knows it.
   std::string path;
+  Reason reason = Reason::Other;
 
   static AppError invalid_root_path() { return {Kind::InvalidRootPath, {}, 0, {}}; }
   static AppError path_not_allowed() { return {Kind::PathNotAllowed, {}, 0, {}}; }
   static AppError scan_canceled() { return {Kind::ScanCanceled, {}, 0, {}}; }
-  static AppError regex_error() { return {Kind::RegexError, {}, 0, {}}; }
   // A save whose target is no longer what the page read: written by another
   // program meanwhile, or gone.
-  static AppError file_changed() { return {Kind::FileChanged, {}, 0, {}}; }
-  // The only way an IoError is made: from an already rendered display text.
-  static AppError io(std::string message) { return {Kind::IoError, std::move(message), 0, {}}; }
+  static AppError file_changed() { return {Kind::FileChanged, {}, 0, {}, Reason::ChangedOnDisk}; }
+  // An IoError from an already rendered display text.
+  static AppError io(std::string message, Reason reason = Reason::Other) {
+    return {Kind::IoError, std::move(message), 0, {}, reason};
+  }
   // An OS error as the platform renders it: "<description> (os error N)",
-  // keeping the number (and the path, when given).
+  // keeping the number, its reason (and the path, when given).
   static AppError from_errno(int err, std::string path = {});
 
   // The same failure as the page sees it (an OS error's text holds its
   // number): the number and path kept beside it are context, not identity.
-  friend bool operator==(const AppError& a, const AppError& b) { return a.kind == b.kind && a.message == b.message; }
+  friend bool operator==(const AppError& a, const AppError& b) {
+    return a.kind == b.kind && a.message == b.message && a.reason == b.reason;
+  }
 };
+
+// `error`, said to concern `path` when it is an IoError or FileChanged that
+// names no path yet (the page names the file in its sentence from it).
+AppError concerning(AppError error, std::string_view path);
+
+// What an OS error number says of the failure (Other for the rest).
+AppError::Reason reason_of_errno(int err);
+
+// Name of the reason as written in JSON ("notFound", ...).
+std::string_view reason_name(AppError::Reason reason);
 
 // "<strerror text> (os error N)", the display text of an OS error number.
 std::string os_error_text(int err);

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "wire/git_lookup_text.h"
+#include "wire/path_text.h"
 
 namespace tessary {
 
@@ -95,6 +96,11 @@ void to_json(Json& out, const AppError& error) {
   out = Json::object();
   out["type"] = std::string(kind_name(error.kind));
   if (error.kind == AppError::Kind::IoError) out["message"] = error.message;
+  // The page picks its sentence by the reason, never by the message's words.
+  if (error.kind == AppError::Kind::IoError || error.kind == AppError::Kind::FileChanged) {
+    out["reason"] = std::string(reason_name(error.reason));
+  }
+  if (!error.path.empty()) out["path"] = lossy_utf8(error.path);
 }
 
 std::string json_text(const Json& value) {

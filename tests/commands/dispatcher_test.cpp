@@ -220,15 +220,16 @@ TEST(Dispatcher, PathsThatAreNotUtf8AreListedButNeverOpened) {
   EXPECT_EQ(ids_by_path[shared_text].size(), 3u);
   EXPECT_EQ(ids_by_path[folder_text].size(), 1u);
 
-  const std::string refused = json_text(Json(AppError::io(kNotUtf8Path)));
+  const AppError refused = AppError::io(kNotUtf8Path, AppError::Reason::NotUtf8Name);
   for (const std::string& text : {shared_text, folder_text}) {
+    const std::string refused_here = json_text(Json(concerning(refused, text)));
     const Answer read = call(dispatcher, R"({"cmd":"read_env_file","path":)" + json_string(text) + "}");
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.json, refused) << text;
+    EXPECT_EQ(read.json, refused_here) << text;
     const Answer write = call(dispatcher, R"({"cmd":"write_env_file","path":)" + json_string(text) +
                                               R"(,"content":"NEW=1\n","options":{"createBackup":true}})");
     EXPECT_FALSE(write.ok);
-    EXPECT_EQ(write.json, refused) << text;
+    EXPECT_EQ(write.json, refused_here) << text;
   }
   for (const auto& [path, content] : std::vector<std::pair<std::string, std::string>>{
            {odd[0], "FF=1\n"}, {odd[1], "FE=1\n"}, {odd[2], "REPLACEMENT=1\n"}, {odd[3], "FOLDER=1\n"}}) {
@@ -247,7 +248,7 @@ TEST(Dispatcher, PathsThatAreNotUtf8AreListedButNeverOpened) {
   ASSERT_EQ(answered.size(), 1u);
   ASSERT_TRUE(answered[0].ok) << answered[0].json;
   const Json entries = Json::parse(answered[0].json);
-  EXPECT_EQ(entries[0]["error"], Json::parse(refused));
+  EXPECT_EQ(entries[0]["error"], Json(refused));
   EXPECT_TRUE(entries[1].contains("state")) << answered[0].json;
 }
 
@@ -385,7 +386,7 @@ TEST(Dispatcher, AFailingScanAnswersItsError) {
   const auto got = answers.wait_for(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_FALSE(got[0].ok);
-  EXPECT_EQ(got[0].json, R"x({"type":"IoError","message":"No such file or directory (os error 2)"})x");
+  EXPECT_EQ(got[0].json, R"x({"type":"IoError","message":"No such file or directory (os error 2)","reason":"notFound"})x");
 }
 
 TEST(Dispatcher, AReplyThatThrowsIsStillCalledOnlyOnce) {

@@ -156,7 +156,7 @@ TEST(GitStatusCommand, ClosingKillsABlockedLookup) {
   ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   const Answer got = answer.get();
   EXPECT_FALSE(got.ok);
-  EXPECT_EQ(got.json, R"({"type":"IoError","message":"the git lookup was stopped: the app is closing"})");
+  EXPECT_EQ(got.json, R"({"type":"IoError","message":"the git lookup was stopped: the app is closing","reason":"other"})");
   EXPECT_FALSE(has_child());
 }
 

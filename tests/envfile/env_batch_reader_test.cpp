@@ -219,9 +219,9 @@ TEST_F(ReadEnvFiles, RefusesWhatReadEnvFileRefusesWithItsError) {
     ASSERT_FALSE(single) << paths[i];
     EXPECT_EQ(entries[i].outcome, std::unexpected(single.error())) << describe(entries[i]);
   }
-  EXPECT_EQ(entries[0].outcome, std::unexpected(AppError::io("not a regular file")));
-  EXPECT_EQ(entries[2].outcome,
-            std::unexpected(AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)")));
+  EXPECT_EQ(entries[0].outcome, std::unexpected(AppError::io("not a regular file", AppError::Reason::NotRegularFile)));
+  EXPECT_EQ(entries[2].outcome, std::unexpected(AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)",
+                                                             AppError::Reason::TooLarge)));
 }
 
 TEST(EnvReadEntryJson, WritesThePathThenTheFileTextAndHashOrTheError) {
@@ -237,9 +237,9 @@ TEST(EnvReadEntryJson, WritesThePathThenTheFileTextAndHashOrTheError) {
             R"([{"path":"/p/.env","file":{"id":"id","absolutePath":"/p/.env","fileName":".env",)"
             R"("folderPath":"/p","size":9,"modifiedAt":7},"text":"A=1\n\"é\"\t","contentHash":"sha256:00"},)"
             R"({"path":"/q/.env","error":{"type":"PathNotAllowed"}},)"
-            "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\"}},"
-            R"({"path":"/s/.env","error":{"type":"IoError","message":"full"},"notRead":"later"},)"
-            R"({"path":"/t/.env","error":{"type":"IoError","message":"big"},"notRead":"alone"}])");
+            "{\"path\":\"/r/\xEF\xBF\xBD.env\",\"error\":{\"type\":\"IoError\",\"message\":\"gone\",\"reason\":\"other\"}},"
+            R"({"path":"/s/.env","error":{"type":"IoError","message":"full","reason":"other"},"notRead":"later"},)"
+            R"({"path":"/t/.env","error":{"type":"IoError","message":"big","reason":"other"},"notRead":"alone"}])");
 }
 
 // The direct writer gives the tree's text byte for byte: every escape,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "env_fixture.h"
 #include "guard/path_id.h"
 
@@ -91,9 +93,9 @@ TEST_F(ReadEnvFile, PassesGuardRefusalsThroughUnchanged) {
   register_scan(state, tree.root(), {env});
   EXPECT_EQ(read_env_file(state, other).error(), AppError::path_not_allowed());
   EXPECT_EQ(read_env_file(state, tree.path("app/.env.gone")).error(),
-            AppError::io("No such file or directory (os error 2)"));
+            AppError::from_errno(ENOENT));
   ASSERT_EQ(::unlink(env.c_str()), 0);  // deleted since the scan
-  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("No such file or directory (os error 2)"));
+  EXPECT_EQ(read_env_file(state, env).error(), AppError::from_errno(ENOENT));
 }
 
 TEST_F(ReadEnvFile, RefusesTextThatIsNotUtf8) {
@@ -123,10 +125,10 @@ TEST_F(ReadEnvFile, RefusesWhatIsNoLongerARegularFile) {
   register_scan(state, tree.root(), {env});
   ASSERT_EQ(::unlink(env.c_str()), 0);
   ASSERT_EQ(::mkfifo(env.c_str(), 0644), 0);
-  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file"));
+  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file", AppError::Reason::NotRegularFile));
   ASSERT_EQ(::unlink(env.c_str()), 0);
   ASSERT_EQ(::mkdir(env.c_str(), 0755), 0);
-  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file"));
+  EXPECT_EQ(read_env_file(state, env).error(), AppError::io("not a regular file", AppError::Reason::NotRegularFile));
 }
 
 TEST_F(ReadEnvFile, RefusesFilesOverSixtyFourMebibytes) {
@@ -136,7 +138,7 @@ TEST_F(ReadEnvFile, RefusesFilesOverSixtyFourMebibytes) {
   constexpr off_t kLimit = off_t{64} << 20;
   ASSERT_EQ(::truncate(env.c_str(), kLimit + 1), 0);
   EXPECT_EQ(read_env_file(state, env).error(),
-            AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)"));
+            AppError::io("file is too large (67108865 bytes; the limit is 64 MiB)", AppError::Reason::TooLarge));
 
   ASSERT_EQ(::truncate(env.c_str(), kLimit), 0);
   const auto doc = read_env_file(state, env);

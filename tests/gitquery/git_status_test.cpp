@@ -166,7 +166,7 @@ TEST(GitStatus, HelperBlockedOnAFifoTimesOut) {
     register_scan(state, tree.root(), {env});
     const auto got = git_status(state, {env}, {kHelper, std::chrono::milliseconds(500)});
     ASSERT_FALSE(got.has_value()) << c.name;
-    EXPECT_EQ(got.error(), AppError::io("the git lookup took too long")) << c.name;
+    EXPECT_EQ(got.error(), AppError::io("the git lookup took too long", AppError::Reason::TimedOut)) << c.name;
   }
 }
 

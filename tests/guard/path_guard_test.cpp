@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -63,9 +65,9 @@ TEST(EnsureAllowedPath, TestsRootThenResolutionThenPlaceThenMembership) {
     std::string path;
     AppError error;
   } refused[] = {
-      {missing, AppError::io("No such file or directory (os error 2)")},
-      {listed + "/x", AppError::io("Not a directory (os error 20)")},
-      {listed + std::string("\0x", 2), AppError::io("Invalid argument (os error 22)")},
+      {missing, AppError::from_errno(ENOENT)},
+      {listed + "/x", AppError::from_errno(ENOTDIR)},
+      {listed + std::string("\0x", 2), AppError::from_errno(EINVAL)},
       {unlisted, AppError::path_not_allowed()},      // inside the root, not found by the scan
       {tree.path("app"), AppError::path_not_allowed()},
       {outside, AppError::path_not_allowed()},       // listed, but outside the root

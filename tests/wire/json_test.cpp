@@ -1,5 +1,7 @@
 #include "wire/json.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace tessary {
@@ -35,10 +37,13 @@ TEST(RecordJson, WritesKeysInWireOrder) {
       {Json(AppError::invalid_root_path()), R"({"type":"InvalidRootPath"})"},
       {Json(AppError::path_not_allowed()), R"({"type":"PathNotAllowed"})"},
       {Json(AppError::scan_canceled()), R"({"type":"ScanCanceled"})"},
-      {Json(AppError::regex_error()), R"({"type":"RegexError"})"},
-      {Json(AppError::file_changed()), R"({"type":"FileChanged"})"},
-      {Json(AppError::io("No such file or directory (os error 2)")),
-       R"x({"type":"IoError","message":"No such file or directory (os error 2)"})x"},
+      {Json(AppError::file_changed()), R"({"type":"FileChanged","reason":"changedOnDisk"})"},
+      {Json(AppError::io("the system gives no file watch")),
+       R"x({"type":"IoError","message":"the system gives no file watch","reason":"other"})x"},
+      {Json(AppError::from_errno(ENOENT, "/p/.env")),
+       R"x({"type":"IoError","message":"No such file or directory (os error 2)","reason":"notFound","path":"/p/.env"})x"},
+      {Json(concerning(AppError::from_errno(EROFS), "/p/\xff")),
+       R"x({"type":"IoError","message":"Read-only file system (os error 30)","reason":"readOnlyFileSystem","path":"/p/�"})x"},
   };
   for (const auto& c : cases) EXPECT_EQ(json_text(c.value), c.text);
 }
