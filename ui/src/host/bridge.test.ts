@@ -69,7 +69,7 @@ describe("injected bridge", () => {
   });
 
   it.each([
-    ["an AppError object", { type: "IoError", message: "No such file or directory (os error 2)" }],
+    ["an AppError object", { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" }],
     ["a bare string", "command nope not found"],
     ["null", null],
   ])("rejects with the failure value itself: %s", async (_name, value) => {

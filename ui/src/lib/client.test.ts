@@ -37,7 +37,7 @@ describe("command client", () => {
   });
 
   test.each([
-    ["an AppError object", { type: "IoError", message: "Permission denied (os error 13)" }],
+    ["an AppError object", { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" }],
     ["a bare string", "invalid args `path` for command `read_env_file`: ..."],
     ["null", null],
   ])("a failure answered with %s rejects with CommandError carrying it", async (_name, value) => {

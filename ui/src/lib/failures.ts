@@ -1,8 +1,8 @@
 // A failure as a sentence for people: what went wrong, with the path, in the
 // page's language, and what to do next where there is something to do. The
-// core's errors keep their wire form; an OS failure's number is the one the
-// message ends with ("... (os error 13)"), the path is the one the page asked
-// about.
+// sentence is chosen by the kind of the core's error and its reason, never
+// by the words of its message, which the core may change; the path is the
+// one the page asked about.
 
 import { CommandError } from "@/lib/client";
 import type { TranslationKey } from "@/lib/i18n";
@@ -19,30 +19,14 @@ export interface FailureText {
   values: Record<string, string | number>;
 }
 
-const OS_ERROR = /\(os error (\d+)\)$/;
-
-// The OS error numbers of Linux that have a sentence of their own.
-const ENOENT = 2;
-const EPERM = 1;
-const EACCES = 13;
-const ENOTDIR = 20;
-const EFBIG = 27;
-const ENOSPC = 28;
-const EROFS = 30;
-const EDQUOT = 122;
+// An OS error's message ends with its number, which says nothing to people.
+const OS_ERROR_NUMBER = /\s*\(os error \d+\)$/;
 
 /** The core's error inside a failure, when the core answered one. */
 export function appErrorOf(failure: unknown): AppError | null {
   if (!(failure instanceof CommandError)) return null;
   const value = failure.value as { type?: unknown } | null;
   return value && typeof value === "object" && typeof value.type === "string" ? (value as AppError) : null;
-}
-
-/** The OS error number an IoError's message ends with; null when it names none. */
-export function osErrorOf(error: AppError): number | null {
-  if (error.type !== "IoError") return null;
-  const number = OS_ERROR.exec(error.message)?.[1];
-  return number === undefined ? null : Number(number);
 }
 
 /** The sentence for `failure` while doing `action` with `path`. */
@@ -71,28 +55,23 @@ export function failureText(failure: unknown, action: FailedAction, path: string
       return say("failedChanged");
     case "ScanCanceled":
       return say("scanCanceledStatus");
-    case "RegexError":
-      return say("failedOther", error.type);
     case "IoError":
       break;
   }
-  const message = error.message;
-  switch (osErrorOf(error)) {
-    case EACCES:
-    case EPERM:
+  switch (error.reason) {
+    case "permissionDenied":
       return say(action === "write" ? "failedWritePermission" : "failedReadPermission");
-    case EROFS:
+    case "readOnlyFileSystem":
       return say("failedReadOnly");
-    case ENOSPC:
-    case EDQUOT:
+    case "noSpace":
       return say("failedNoSpace");
-    case ENOENT:
-    case ENOTDIR:
+    case "notFound":
       return say(action === "scan" ? "folderGone" : "failedGone");
-    case EFBIG:
+    case "tooLarge":
       return say("failedTooLarge");
+    case "notRegularFile":
+      return say("failedNotRegular");
+    default:
+      return say("failedOther", error.message.replace(OS_ERROR_NUMBER, ""));
   }
-  if (message.startsWith("file is too large")) return say("failedTooLarge");
-  if (message === "not a regular file") return say("failedNotRegular");
-  return say("failedOther", message.replace(OS_ERROR, "").trim());
 }

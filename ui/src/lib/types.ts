@@ -125,14 +125,30 @@ export type EnvReadEntry =
   | { path: string; document: EnvDocument }
   | { path: string; error: AppError; notRead?: NotRead };
 
+/**
+ * What kind of failure an IoError or FileChanged is: the page picks its
+ * sentence by this, never by the message's words, which are for people.
+ */
+export type ErrorReason =
+  | "notFound"
+  | "permissionDenied"
+  | "readOnlyFileSystem"
+  | "noSpace"
+  | "tooLarge"
+  | "notRegularFile"
+  | "notUtf8Name"
+  | "timedOut"
+  | "changedOnDisk"
+  | "other";
+
 export type AppError =
   | { type: "InvalidRootPath" }
   | { type: "PathNotAllowed" }
   | { type: "ScanCanceled" }
-  | { type: "IoError"; message: string }
-  | { type: "RegexError" }
+  // `path`: the file or folder it concerns, when the core knows it.
+  | { type: "IoError"; message: string; reason?: ErrorReason; path?: string }
   // The file on disk is no longer the one the write expected; nothing was written.
-  | { type: "FileChanged" };
+  | { type: "FileChanged"; reason?: ErrorReason; path?: string };
 
 /** A push from the native side: another program changed the watched file. */
 export interface FileChangedNotice {

@@ -91,7 +91,7 @@ describe("start-up restore", () => {
       createFakeBridge({
         commands: {
           scan_env_files: () => {
-            throw { type: "IoError", message: "No such file or directory (os error 2)" };
+            throw { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" };
           },
         },
       }),

@@ -101,7 +101,7 @@ describe("the files the host watches for the page", () => {
     expect(store.getState().changedOnDisk).toBeNull();
 
     bridge.on("read_env_file", () => {
-      throw { type: "IoError", message: "No such file or directory (os error 2)" };
+      throw { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" };
     });
     handlers.noticeReceived({ type: "fileChanged", path: env.absolutePath });
     await vi.waitFor(() => expect(statusLine(store.getState().statusMessage!, translate)).toBe(`${env.absolutePath} no longer exists.`));

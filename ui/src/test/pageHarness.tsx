@@ -111,7 +111,7 @@ export function renderPage(options: PageOptions = {}): Page {
       // write fails with FileChanged.
       write_env_file: ({ path, content, expectedHash }) => {
         const current = files.get(String(path));
-        if (current === undefined) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+        if (current === undefined) throw { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" };
         if (expectedHash !== undefined && hashOf(current) !== expectedHash) throw { type: "FileChanged" };
         files.set(String(path), String(content));
         return null;

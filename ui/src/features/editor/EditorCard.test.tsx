@@ -147,7 +147,7 @@ describe("save and revert", () => {
   test("a failed save keeps the changes and says why, with the path", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     page.bridge.on("write_env_file", () => {
-      throw { type: "IoError", message: "No space left on device (os error 28)" };
+      throw { type: "IoError", message: "No space left on device (os error 28)", reason: "noSpace" };
     });
     fireEvent.change(screen.getByLabelText("Value of OLD"), { target: { value: "2" } });
     await page.user.click(screen.getByRole("button", { name: "Save" }));

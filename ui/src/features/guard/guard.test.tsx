@@ -140,7 +140,7 @@ describe.each(gestures)("$name while there are unsaved edits", ({ run, wentOn })
     expect(page.bridge.pickFolderCalls).toBe(0);
 
     page.bridge.on("write_env_file", () => {
-      throw { type: "IoError", message: "No space left on device (os error 28)" };
+      throw { type: "IoError", message: "No space left on device (os error 28)", reason: "noSpace" };
     });
     await run(page);
     await answer(page, "Discard unsaved changes?", "Save");

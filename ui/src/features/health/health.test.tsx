@@ -232,7 +232,7 @@ describe("copies left by interrupted saves", () => {
     const page = await renderWithFile({ [ENV]: "A=1\n", [LOCAL]: "A=2\n" }, "A");
     page.bridge.on("read_env_file", ({ path }) => ({ ...documentOf(fileRef(String(path)), "A=1\n"), leftoverTemps: 1 }));
     page.bridge.on("remove_leftover_temps", () => {
-      throw { type: "IoError", message: "Permission denied (os error 13)" };
+      throw { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" };
     });
     await page.user.click(fileItem(".env.local"));
     await page.user.click(fileItem(".env"));

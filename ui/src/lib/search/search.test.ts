@@ -41,7 +41,7 @@ function entries(groups: ProjectGroup[], texts: Record<string, string>): EnvRead
       const document = docs.get(file.absolutePath);
       return document
         ? { path: file.absolutePath, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash }
-        : { path: file.absolutePath, error: { type: "IoError", message: "Permission denied (os error 13)" } };
+        : { path: file.absolutePath, error: { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" } };
     }),
   );
 }

@@ -59,7 +59,7 @@ const files = [...appGroup.envFiles, ...apiGroup.envFiles];
 const readFromDisk = (message: BridgeMessage) => {
   const file = files.find((candidate) => candidate.absolutePath === message.path);
   // The core's own answer for a file it no longer has: never shown.
-  if (!file) throw { type: "IoError", message: "No such file or directory (os error 2)" };
+  if (!file) throw { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" };
   return documentOf(file, texts[file.absolutePath]!);
 };
 const scanAnswer = (groups = [appGroup, apiGroup], skipped: string[] = [], skippedCount = 0): ScanResult => ({
@@ -215,7 +215,7 @@ describe("pickFolder and runScan", () => {
   });
 
   test.each([
-    ["a folder that is gone", { type: "IoError", message: "No such file or directory (os error 2)" }, "The folder /p no longer exists. Choose another folder."],
+    ["a folder that is gone", { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" }, "The folder /p no longer exists. Choose another folder."],
     ["a root that is not a folder", { type: "InvalidRootPath" }, "The folder /p no longer exists. Choose another folder."],
     ["a bare string", "invalid args `rootPath` for command `scan_env_files`: secret", "/p: scan_env_files failed"],
     ["ScanCanceled", { type: "ScanCanceled" }, "Scan canceled."],
@@ -416,7 +416,7 @@ describe("saveFile", () => {
       state: openState(),
       commands: {
         write_env_file: () => {
-          throw { type: "IoError", message: "No space left on device (os error 28)" };
+          throw { type: "IoError", message: "No space left on device (os error 28)", reason: "noSpace" };
         },
       },
     });

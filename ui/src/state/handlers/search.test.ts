@@ -25,7 +25,7 @@ function fakeDisk(texts: Record<string, string>) {
   };
   const read = (path: string) => {
     const text = files.get(path);
-    if (text === undefined) throw new CommandError("read_env_file", { type: "IoError", message: "No such file or directory (os error 2)" });
+    if (text === undefined) throw new CommandError("read_env_file", { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" });
     return documentOf(refOf(path), text);
   };
   const client: CommandClient = {
