@@ -2,7 +2,6 @@
 // and the question when another program changed them in between.
 
 import { isFileChanged } from "@/lib/client";
-import { contentHash } from "@/lib/contentHash";
 import { failureText } from "@/lib/failures";
 import { withLineEnding } from "@/lib/lineModel";
 import type { PageState } from "@/state/reducer";
@@ -10,6 +9,7 @@ import { changeList, openLoader } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";
 import { ask } from "@/state/handlers/question";
 import { readFile } from "@/state/handlers/read";
+import { writeOver, type Written } from "@/state/handlers/writeOver";
 
 function countChanges(state: PageState) {
   const counts = { added: 0, updated: 0, removed: 0 };
@@ -28,24 +28,17 @@ function reportSaveFailure({ dispatch, notify, t }: HandlerContext, failure: unk
 export async function save(ctx: HandlerContext): Promise<boolean> {
   const { client, dispatch, getState, notify, t } = ctx;
   const state = getState();
-  const { document, selectedFile, rawText, createBackup } = state;
+  const { document, selectedFile, rawText } = state;
   if (!document || !selectedFile) return false;
   const path = selectedFile.absolutePath;
   const savedLines = document.lines;
   const counts = countChanges(state);
+  const content = withLineEnding(rawText, document.lineEnding);
   let expectedHash: string | undefined = document.contentHash;
-  let content: string;
-  let writtenHash: string;
-  try {
-    content = withLineEnding(rawText, document.lineEnding);
-    writtenHash = await contentHash(content);
-  } catch (failure) {
-    reportSaveFailure(ctx, failure, path);
-    return false;
-  }
+  let written: Written;
   for (;;) {
     try {
-      await client.writeEnvFile(path, content, { createBackup }, expectedHash);
+      written = await writeOver(ctx, { path, content, expectedHash, base: document, lines: savedLines });
       break;
     } catch (failure) {
       if (!isFileChanged(failure)) {
@@ -76,17 +69,15 @@ export async function save(ctx: HandlerContext): Promise<boolean> {
     path,
     lines: savedLines,
     text: rawText,
-    contentHash: writtenHash,
+    contentHash: written.contentHash,
     statusMessage: { key: "fileSavedStatus" },
-    // What the file list shows of the file now: the bytes written, and
-    // when (the write's own time, to the millisecond).
-    size: new TextEncoder().encode(content).length,
-    modifiedAt: Date.now(),
+    size: written.size,
+    modifiedAt: written.modifiedAt,
   });
   if (counts.added + counts.updated + counts.removed === 0) {
     notify.message(t("noChangesToSaveToast"));
   } else {
-    const backup = t(createBackup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
+    const backup = t(written.backup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
     notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
   }
   return true;

@@ -89,6 +89,24 @@ async function setup(state: (groups: ProjectGroup[]) => Partial<PageState> = () 
 /** What Node's loader reads for `key` from `text`. */
 const loaded = (text: string, key = KEY) => valueMap(readText(text, "node")).get(key);
 
+describe("a save and the index", () => {
+  test("a saved file is in the index as written, without the index reading it again", async () => {
+    const { handlers, store, search, client } = await setup();
+    const reads: string[] = [];
+    const readMany = client.readEnvFiles!;
+    client.readEnvFiles = async (asked) => {
+      reads.push(...asked);
+      return readMany(asked);
+    };
+    await handlers.openEnvFile(store.getState().groups[0]!.envFiles[0]!);
+    handlers.applyRawText(`${KEY}=saved\nOTHER=1\n`);
+    await handlers.saveFile();
+    await search.idle();
+    expect(search.index.assignments("/p/web/.env")[0]!.value).toBe("saved");
+    expect(reads).toEqual([]);
+  });
+});
+
 describe("changing a value everywhere", () => {
   test("the chosen files are written over the bytes the index read, backups as set, the rest untouched", async () => {
     const { handlers, writes, files, store, search } = await setup(() => ({ createBackup: true }));

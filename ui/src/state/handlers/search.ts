@@ -5,7 +5,6 @@
 // unsaved edits are kept: the change is made in the editor as an edit.
 
 import { isFileChanged } from "@/lib/client";
-import { contentHash } from "@/lib/contentHash";
 import { failureText } from "@/lib/failures";
 import { loaderLabel, type LoaderId } from "@/lib/reading/reading";
 import {
@@ -22,6 +21,7 @@ import type { StatusText } from "@/state/status";
 import type { HandlerContext } from "@/state/handlers/context";
 import { mayLeave } from "@/state/handlers/guard";
 import { readFile } from "@/state/handlers/read";
+import { writeOver, type Written } from "@/state/handlers/writeOver";
 
 /** A change to make in every chosen file. */
 export type EverywhereChange = { kind: "value"; key: string; value: string } | { kind: "rename"; key: string; newKey: string };
@@ -116,8 +116,10 @@ export async function applyEverywhere(
       left.push({ path: plan.path, reason: { key: "changedInEditor" } });
       continue;
     }
+    let done: Written;
     try {
-      await client.writeEnvFile(plan.path, plan.content, { createBackup: getState().createBackup }, plan.expectedHash);
+      const { path, content, expectedHash, lines } = plan;
+      done = await writeOver(ctx, { path, content, expectedHash, base: file.document, lines });
     } catch (failure) {
       left.push({
         path: plan.path,
@@ -125,16 +127,12 @@ export async function applyEverywhere(
       });
       continue;
     }
-    const hash = await contentHash(plan.content);
-    // The file list shows the bytes written and when; the index takes the
-    // same record, so the list's change does not make it read the file again.
-    const stamp = { size: new TextEncoder().encode(plan.content).length, modifiedAt: Date.now() };
-    const record = { ...file.document.file, ...stamp };
-    search.known(plan.path, { ...file.document, file: record, lines: plan.lines, contentHash: hash });
+    const { size, modifiedAt, contentHash } = done;
     written.push({
       path: plan.path,
-      ...stamp,
-      ...(plan.path === openPath ? { open: { before: file.document.lines, lines: plan.lines, contentHash: hash } } : {}),
+      size,
+      modifiedAt,
+      ...(plan.path === openPath ? { open: { before: file.document.lines, lines: plan.lines, contentHash } } : {}),
     });
   }
 
