@@ -45,7 +45,7 @@ import {
   type DecorationSet,
   type ViewUpdate,
 } from "@codemirror/view";
-import { clearSpan } from "@/features/editor/raw/clearLines";
+import { clearSpan, spanTaken } from "@/features/editor/raw/clearLines";
 import { buildRawDecorations, unknownLineTitle, valuesHidden } from "@/features/editor/raw/decorations";
 import { docText, editorReading, readingLoader } from "@/features/editor/raw/editorReading";
 import { MATCH_AT_PHRASE, hiddenTextKept } from "@/features/editor/raw/searchAnnouncements";
@@ -165,7 +165,7 @@ function readingSync(onEdit: (text: string) => void, hold: (handIn: () => void) 
             this.takeIn(sameLoader ? state : null);
           } else {
             // Only a hidden value's visibility follows the cursor and the focus.
-            const cursorMoved = (update.selectionSet || update.focusChanged) && state.facet(valuesHidden);
+            const cursorMoved = (update.selectionSet || update.focusChanged || spanTaken(update)) && state.facet(valuesHidden);
             if (!(update.viewportChanged || settingsChanged || cursorMoved || read)) return;
           }
         }

@@ -19,7 +19,7 @@
 // "select all matches" would otherwise show every line they reach.
 
 import { StateEffect, StateField, type ChangeDesc, type EditorSelection, type EditorState, type Text } from "@codemirror/state";
-import { EditorView } from "@codemirror/view";
+import { EditorView, type ViewUpdate } from "@codemirror/view";
 import { readingLoader, readingOf, variablesOn } from "@/features/editor/raw/editorReading";
 import type { FileReading, LoaderId } from "@/lib/reading/reading";
 
@@ -74,16 +74,33 @@ const settledSpan = StateField.define<Span | null>({
 /** What keeps the span up to date: the field, and its reset when the editor takes the focus. */
 export const clearSpan = [
   settledSpan,
-  // At the focus event itself: the editor's own focus notice comes later,
-  // after the first keystroke when one follows at once.
   EditorView.domEventHandlers({
     focus(_event, view) {
-      const { doc, selection } = view.state;
-      view.dispatch({ effects: arrived.of(spanAt(doc, selection, view.state.facet(readingLoader))) });
+      // Right after the focus event, before any keystroke: the editor's own
+      // focus notice comes later, after the first keystroke when one follows
+      // at once. Not during the event: focusing an editable element may still
+      // move the caret to its start once the handlers have run, and an
+      // update drawn in between would leave the editor sure the caret is
+      // where its state says, so it would not put it back, and the next
+      // selection change would take the cursor to that start.
+      const { doc } = view.state;
+      queueMicrotask(() => {
+        // An edit in the same moment (a drop focuses the editor, then
+        // inserts) is drawn with the span as it was; taken from the text
+        // now, the span would reach over lines the edit brought into the
+        // value.
+        if (view.state.doc !== doc) return;
+        view.dispatch({ effects: arrived.of(spanAt(doc, view.state.selection, view.state.facet(readingLoader))) });
+      });
       return false;
     },
   }),
 ];
+
+/** Whether `update` took the span again, which changes the lines in clear as a cursor move does. */
+export function spanTaken(update: ViewUpdate): boolean {
+  return update.startState.field(settledSpan, false) !== update.state.field(settledSpan, false);
+}
 
 /**
  * Indexes (0-based) of the lines shown in clear while values are hidden: in

@@ -318,6 +318,41 @@ const MASKING_CASES: MaskingCase[] = [
 ];
 
 describe("raw editor with values hidden", () => {
+  // Go reads a quoted value on to the next quote.
+  const VALUE_OVER_LINES = 'A=1\nKEY="l1\nl2\nl3"\nB=2';
+  const ON_VALUE = VALUE_OVER_LINES.indexOf("l2");
+  test.each([
+    ["the page focuses it, the cursor placed (a problem's line opened)", ON_VALUE, (view: EditorView) => view.focus()],
+    [
+      "a click on the cursor's line focuses it",
+      ON_VALUE + 1,
+      (view: EditorView) => {
+        view.focus();
+        view.dispatch({ selection: { anchor: ON_VALUE + 1 }, userEvent: "select.pointer" });
+      },
+    ],
+  ])("%s: the cursor stays where it was put, its whole value in clear", async (_name, cursor, focus) => {
+    const parent = document.body.appendChild(document.createElement("div"));
+    const view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: VALUE_OVER_LINES,
+        selection: { anchor: ON_VALUE },
+        extensions: rawEditorExtensions(() => undefined, () => undefined, rawEditorSettings(true, "go", "Raw text", "", {})),
+      }),
+    });
+    try {
+      focus(view);
+      // The selection changes that focusing makes are reported a task later.
+      await new Promise((done) => setTimeout(done, 0));
+      expect(view.state.selection.main.head).toBe(cursor);
+      expect(view.contentDOM.textContent).toBe(`A=${MASK_TEXT}KEY="l1l2l3"B=${MASK_TEXT}`);
+    } finally {
+      view.destroy();
+      parent.remove();
+    }
+  });
+
   test.each(MASKING_CASES.flatMap((masking) => LOADERS.map(({ id }) => [masking.name, id, masking] as const)))(
     "%s (%s): nothing hidden drawn or said",
     async (_name, loader, masking) => {
