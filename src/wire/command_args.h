@@ -1,7 +1,8 @@
 #pragma once
 // Argument decoding for the dispatcher: each argument is looked up by key
-// among the message's members; a failure comes back as the whole text the
-// page receives:
+// among the message's members, a command's arguments in the order it lists
+// them (decode_args); a failure comes back as the whole text the page
+// receives:
 //   invalid args `<key>` for command `<cmd>`: <detail>
 // with <detail> "command <cmd> missing required key <key>" for an absent key
 // and the decoder's message otherwise.
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "wire/bridge_message.h"
@@ -40,5 +43,38 @@ std::expected<std::optional<std::string>, std::string> content_hash_arg(const Br
 // A WriteOptions argument (wire/write_options_decode.h).
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
                                                            std::string_view key);
+
+// One argument of a command: the key it is found under and its decoder (one
+// of the above).
+template <class T>
+struct ArgSpec {
+  std::string_view key;
+  std::expected<T, std::string> (*decode)(const BridgeMessage& message, std::string_view key);
+};
+
+// The arguments by kind, as a command lists them: arg::text("path").
+namespace arg {
+constexpr ArgSpec<std::string> text(std::string_view key) { return {key, &string_arg}; }
+constexpr ArgSpec<std::vector<std::string>> texts(std::string_view key) { return {key, &string_list_arg}; }
+constexpr ArgSpec<std::optional<std::string>> content_hash(std::string_view key) { return {key, &content_hash_arg}; }
+constexpr ArgSpec<WriteOptions> write_options(std::string_view key) { return {key, &write_options_arg}; }
+}  // namespace arg
+
+// Every argument of a command, decoded in the order given: their values in
+// that order, or the text of the first that fails (those after it are not
+// looked at).
+inline std::expected<std::tuple<>, std::string> decode_args(const BridgeMessage& /*message*/) {
+  return std::tuple<>();
+}
+
+template <class T, class... Rest>
+std::expected<std::tuple<T, Rest...>, std::string> decode_args(const BridgeMessage& message, const ArgSpec<T>& first,
+                                                               const ArgSpec<Rest>&... rest) {
+  auto value = first.decode(message, first.key);
+  if (!value) return std::unexpected(std::move(value.error()));
+  auto others = decode_args(message, rest...);
+  if (!others) return std::unexpected(std::move(others.error()));
+  return std::tuple_cat(std::tuple<T>(std::move(*value)), std::move(*others));
+}
 
 }  // namespace tessary
