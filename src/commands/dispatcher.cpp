@@ -12,7 +12,7 @@
 #include "commands/cancel_scan.h"
 #include "commands/file_worker.h"
 #include "commands/reply_once.h"
-#include "commands/scan_workers.h"
+#include "commands/thread_per_job.h"
 #include "gitquery/git_status.h"
 #include "guard/path_guard.h"
 #include "scanner/scan.h"
@@ -33,8 +33,8 @@ struct Dispatcher::Impl {
   const GitLookupHelper git_lookup;
   // Last members: joined before the rest goes away.
   FileWorker files;
-  ScanWorkers scans;
-  ScanWorkers git_lookups;
+  ThreadPerJob scans;
+  ThreadPerJob git_lookups;
 };
 
 namespace {
@@ -45,8 +45,8 @@ namespace {
 struct Context {
   AppState& state;
   FileWorker& files;
-  ScanWorkers& scans;
-  ScanWorkers& git_lookups;
+  ThreadPerJob& scans;
+  ThreadPerJob& git_lookups;
   FileWatch* watch;
   const GitLookupHelper& git_lookup;
 };
@@ -95,7 +95,7 @@ void answer_later(Start& start, const SharedReply& reply, Work work) {
 
 // On a new thread of `workers` (scans, git lookups: each runs beside the rest).
 template <class Work>
-void answer_from_worker(ScanWorkers& workers, const SharedReply& reply, Work work) {
+void answer_from_worker(ThreadPerJob& workers, const SharedReply& reply, Work work) {
   auto start = [&workers](std::function<void()> job) { workers.start(std::move(job)); };
   answer_later(start, reply, std::move(work));
 }

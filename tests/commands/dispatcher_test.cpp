@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/scan_workers.h"
+#include "commands/thread_per_job.h"
 #include "envfile/content_hash.h"
 #include "guard/fixture.h"
 #include "guard/path_guard.h"
@@ -420,8 +420,8 @@ TEST(Dispatcher, DestroyingItWaitsForRunningScansAndTheirAnswers) {
   EXPECT_EQ(answers.threads().size(), 4u);
 }
 
-TEST(ScanWorkers, FinishedThreadsAreJoinedAsNewOnesStart) {
-  ScanWorkers workers;
+TEST(ThreadPerJob, FinishedThreadsAreJoinedAsNewOnesStart) {
+  ThreadPerJob workers;
   for (int i = 0; i < 50; ++i) {
     // Ready only once the thread has exited, so its worker is surely done
     // when the next one starts.
@@ -433,8 +433,8 @@ TEST(ScanWorkers, FinishedThreadsAreJoinedAsNewOnesStart) {
   }
 }
 
-TEST(ScanWorkers, RunningThreadsAreKept) {
-  ScanWorkers workers;
+TEST(ThreadPerJob, RunningThreadsAreKept) {
+  ThreadPerJob workers;
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   for (int i = 0; i < 3; ++i) workers.start([gate] { gate.wait(); });

@@ -1,10 +1,10 @@
-#include "commands/scan_workers.h"
+#include "commands/thread_per_job.h"
 
 #include <utility>
 
 namespace tessary {
 
-ScanWorkers::~ScanWorkers() {
+ThreadPerJob::~ThreadPerJob() {
   std::list<Worker> workers;
   {
     std::scoped_lock lock(mutex_);
@@ -13,7 +13,7 @@ ScanWorkers::~ScanWorkers() {
   for (auto& worker : workers) worker.thread.join();
 }
 
-void ScanWorkers::start(std::function<void()> job) {
+void ThreadPerJob::start(std::function<void()> job) {
   std::scoped_lock lock(mutex_);
   join_finished();
   Worker& worker = workers_.emplace_back();
@@ -28,12 +28,12 @@ void ScanWorkers::start(std::function<void()> job) {
   }
 }
 
-std::size_t ScanWorkers::live() const {
+std::size_t ThreadPerJob::live() const {
   std::scoped_lock lock(mutex_);
   return workers_.size();
 }
 
-void ScanWorkers::join_finished() {
+void ThreadPerJob::join_finished() {
   for (auto it = workers_.begin(); it != workers_.end();) {
     if (it->done.load(std::memory_order_acquire)) {
       it->thread.join();

@@ -1,6 +1,7 @@
 #pragma once
-// The threads that run scans. One thread per scan; finished ones are joined
-// as new ones start, so they do not pile up; the destructor joins the rest.
+// Threads for the commands that run beside everything else (scans, git
+// lookups): one new thread per job. Finished ones are joined as new ones
+// start, so they do not pile up; the destructor joins the rest.
 
 #include <atomic>
 #include <functional>
@@ -10,12 +11,12 @@
 
 namespace tessary {
 
-class ScanWorkers {
+class ThreadPerJob {
  public:
-  ScanWorkers() = default;
-  ~ScanWorkers();
-  ScanWorkers(const ScanWorkers&) = delete;
-  ScanWorkers& operator=(const ScanWorkers&) = delete;
+  ThreadPerJob() = default;
+  ~ThreadPerJob();
+  ThreadPerJob(const ThreadPerJob&) = delete;
+  ThreadPerJob& operator=(const ThreadPerJob&) = delete;
 
   // Runs `job` on a new thread. `job` must not throw. Throws
   // std::system_error when no thread can be started (the job does not run).
