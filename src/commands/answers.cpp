@@ -8,4 +8,8 @@ Answer error_answer(const AppError& error) { return Answer{false, json_text(Json
 
 Answer text_failure_answer(const std::string& text) { return Answer{false, json_text(Json(text))}; }
 
+Answer internal_error_answer(const char* what) {
+  return error_answer(AppError::io(std::string("internal error: ") + what));
+}
+
 }  // namespace tessary

@@ -1,0 +1,115 @@
+#include "commands/command_table.h"
+
+#include <array>
+#include <tuple>
+#include <utility>
+
+#include "commands/answers.h"
+#include "commands/cancel_scan.h"
+#include "commands/own_change.h"
+#include "commands/watch_files.h"
+#include "envfile/env_batch_reader.h"
+#include "envfile/env_reader.h"
+#include "envfile/leftover_temps.h"
+#include "gitquery/git_status.h"
+#include "scanner/scan.h"
+#include "wire/command_args.h"
+#include "wire/env_read_entry.h"
+
+namespace tessary {
+namespace {
+
+using Prepared = std::expected<Job, std::string>;
+
+// The job that applies `body` to the decoded arguments and answers with its
+// outcome; or the text of the argument that failed.
+template <class... Args, class Body>
+Prepared job(std::expected<std::tuple<Args...>, std::string> args, Body body) {
+  if (!args) return std::unexpected(std::move(args.error()));
+  return Job([body = std::move(body), args = std::move(*args)]() mutable {
+    return outcome_answer(std::apply(body, std::move(args)));
+  });
+}
+
+// Each command: its arguments in the order they are decoded, then what it
+// does with them.
+
+Prepared scan(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("rootPath")),
+             [&context](const std::string& root) { return scan_env_files(context.state, root); });
+}
+
+Prepared read(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return read_env_file(context.state, path); });
+}
+
+// Every file of the scan at once, for the page's index: each path answered
+// with its text or its error, so the call itself fails only on its
+// argument.
+Prepared read_many(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::texts("paths")), [&context](const std::vector<std::string>& paths) {
+    WrittenJson written{env_read_entries_json(read_env_files(context.state, paths))};
+    return std::expected<WrittenJson, AppError>(std::move(written));
+  });
+}
+
+Prepared write(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::text("content"), arg::write_options("options"),
+                         arg::content_hash("expectedHash")),
+             [&context](const std::string& path, const std::string& content, const WriteOptions& options,
+                        const std::optional<std::string>& expected_hash) {
+               return write_as_own_change(context.state, context.watch, path, content, options, expected_hash);
+             });
+}
+
+Prepared cancel(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message), [&context]() -> std::expected<void, AppError> {
+    cancel_scan(context.state);
+    return {};
+  });
+}
+
+Prepared status(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::texts("paths")), [&context](const std::vector<std::string>& paths) {
+    return git_status(context.state, paths, context.git_lookup);
+  });
+}
+
+Prepared watch(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::texts("paths")), [&context](const std::vector<std::string>& paths) {
+    return watch_files(context.state, context.watch, paths);
+  });
+}
+
+Prepared remove_leftovers(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return remove_leftover_temps(context.state, path); });
+}
+
+// File commands share one worker, so none overlaps another. A scan walks a
+// whole tree, and git_status reads the index of every repository involved
+// (megabytes for a large one) and every ignore file on the way, which on a
+// cold disk can take far longer than the window may stay unresponsive: each
+// runs on a thread of its own. A cancel must reach a scan while it runs.
+constexpr std::array<Command, 8> kCommands{{
+    {"scan_env_files", Queue::own_thread, &scan},
+    {"read_env_file", Queue::file_worker, &read},
+    {"read_env_files", Queue::file_worker, &read_many},
+    {"write_env_file", Queue::file_worker, &write},
+    {"cancel_scan", Queue::at_once, &cancel},
+    {"git_status", Queue::own_thread, &status},
+    {"watch_files", Queue::file_worker, &watch},
+    {"remove_leftover_temps", Queue::file_worker, &remove_leftovers},
+}};
+
+}  // namespace
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;  // byte for byte
+  }
+  return nullptr;
+}
+
+}  // namespace tessary
