@@ -28,15 +28,10 @@
 #include <string_view>
 #include <thread>
 
+#include "commands/core_service.h"
 #include "devhost/access_token.h"
 #include "devhost/devhost_server.h"
-#include "guard/app_state.h"
-#include "commands/cancel_scan.h"
-#include "commands/dispatcher.h"
-#include "commands/notices.h"
-#include "gitquery/git_lookup_helper.h"
 #include "devhost/notice_stream.h"
-#include "watch/file_watch.h"
 
 namespace {
 
@@ -92,13 +87,12 @@ int main(int argc, char** argv) {
   }
   const std::string token_text = token->text();
 
-  tessary::AppState state;
-  // Destroyed in reverse: the server, the dispatcher, then the watch (its
-  // thread joined, so nothing posts any more), then the stream.
+  // Destroyed in reverse: the server, the core (its watch's thread joined,
+  // so nothing posts any more), then the stream.
   tessary::devhost::NoticeStream notices;
-  tessary::FileWatch watch([&notices](const std::string& path) { notices.post(tessary::file_changed_notice(path)); });
-  tessary::Dispatcher dispatcher(state, &watch, tessary::locate_git_lookup());
-  tessary::devhost::DevhostServer server(dispatcher, std::move(*token), notices);
+  tessary::CoreService core;
+  core.notices().attach([&notices](std::string notice) { notices.post(std::move(notice)); });
+  tessary::devhost::DevhostServer server(core.dispatcher(), std::move(*token), notices);
 
   const int bound = server.bind(*port);
   if (bound < 0) {
@@ -121,7 +115,7 @@ int main(int argc, char** argv) {
 
   // Scans in progress hold request threads; ask them to end so the server
   // can stop promptly.
-  tessary::cancel_scan(state);
+  core.end_scans();
   // A stop that came before the loop started would be lost.
   while (!server.running() && !finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server.stop();

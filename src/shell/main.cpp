@@ -1,20 +1,14 @@
-// The desktop app's entry: shared state, the dispatcher, then the window
-// shell and its event loop.
+// The desktop app's entry: the core, then the window shell and its event
+// loop.
 
-#include <atomic>
 #include <iostream>
 #include <span>
 
 #include <sys/prctl.h>
 
-#include "guard/app_state.h"
-#include "commands/dispatcher.h"
-#include "commands/notices.h"
-#include "gitquery/git_lookup_helper.h"
+#include "commands/core_service.h"
 #include "shell/command_line.h"
-#include "shell/page_notices.h"
 #include "shell/shell.h"
-#include "watch/file_watch.h"
 
 int main(int argc, char** argv) {
   // The process holds the contents of the user's env files: keep it out of
@@ -41,14 +35,9 @@ int main(int argc, char** argv) {
       break;
   }
 
-  AppState state;
-  // Destroyed in reverse: the dispatcher, then the watch (its thread joined,
-  // so nothing posts any more), then the notice board.
-  shell::PageNotices notices;
-  FileWatch watch([&notices](const std::string& path) { notices.post(file_changed_notice(path)); });
-  Dispatcher dispatcher(state, &watch, locate_git_lookup());
+  CoreService core;
   {
-    auto window_shell = shell::start_shell(dispatcher, notices, {.automation = command_line->automation});
+    auto window_shell = shell::start_shell(core.dispatcher(), core.notices(), {.automation = command_line->automation});
     if (!window_shell) {
       std::cerr << "tessary: fatal: cannot start the window shell: " << window_shell.error() << '\n';
       return 1;
@@ -56,6 +45,6 @@ int main(int argc, char** argv) {
     (*window_shell)->run();
   }
   // The window is gone: end a scan still walking rather than wait for it.
-  state.cancel_requested.store(true, std::memory_order_release);
+  core.end_scans();
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/dispatcher.h"
-#include "shell/page_notices.h"
+#include "commands/notice_board.h"
 
 namespace tessary::shell {
 
@@ -29,7 +29,7 @@ class Shell {
 // `notices` reaches the page as a "tessary:bridge-notice" event whose detail
 // is the notice's JSON text. Both must outlive the shell. The error text says
 // why the shell cannot start (no display, say).
-std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, PageNotices& notices,
+std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, NoticeBoard& notices,
                                                                const ShellOptions& options);
 
 }  // namespace tessary::shell

@@ -103,7 +103,7 @@ void set_app_icon() {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(Dispatcher& dispatcher, PageNotices& notices, const ShellOptions& options)
+  GtkShell(Dispatcher& dispatcher, NoticeBoard& notices, const ShellOptions& options)
       : dispatcher_(dispatcher), notices_(notices), options_(options) {}
 
   ~GtkShell() override {
@@ -185,7 +185,7 @@ class GtkShell final : public Shell {
   }
 
   Dispatcher& dispatcher_;
-  PageNotices& notices_;
+  NoticeBoard& notices_;
   ShellOptions options_;
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -198,7 +198,7 @@ class GtkShell final : public Shell {
 }  // namespace
 }  // namespace gtk
 
-std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, PageNotices& notices,
+std::expected<std::unique_ptr<Shell>, std::string> start_shell(Dispatcher& dispatcher, NoticeBoard& notices,
                                                                const ShellOptions& options) {
   g_set_prgname(std::string(kIdentity.program_name).c_str());
   g_set_application_name(std::string(kIdentity.product_name).c_str());

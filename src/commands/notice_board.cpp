@@ -1,22 +1,22 @@
-#include "shell/page_notices.h"
+#include "commands/notice_board.h"
 
 #include <utility>
 
-namespace tessary::shell {
+namespace tessary {
 
-void PageNotices::post(std::string notice) {
+void NoticeBoard::post(std::string notice) {
   std::scoped_lock lock(mutex_);
   if (deliver_) deliver_(std::move(notice));
 }
 
-void PageNotices::attach(Deliver deliver) {
+void NoticeBoard::attach(Deliver deliver) {
   std::scoped_lock lock(mutex_);
   deliver_ = std::move(deliver);
 }
 
-void PageNotices::detach() {
+void NoticeBoard::detach() {
   std::scoped_lock lock(mutex_);
   deliver_ = nullptr;
 }
 
-}  // namespace tessary::shell
+}  // namespace tessary
