@@ -3,7 +3,7 @@
 // values and problems in the text.
 
 import { describe, expect, it } from "vitest";
-import { READING_CASES, type LoaderExpectation } from "@/lib/reading/cases";
+import { READING_CASES, type LoaderExpectation } from "@/test/readingCases";
 import { readCompose } from "@/lib/reading/compose";
 import { readGo } from "@/lib/reading/go";
 import { readPython } from "@/lib/reading/python";

@@ -4,7 +4,7 @@
 
 import { parse } from "dotenv";
 import { describe, expect, test } from "vitest";
-import { READING_CASES } from "@/lib/reading/cases";
+import { READING_CASES } from "@/test/readingCases";
 import { readText, valueMap } from "@/lib/reading/reading";
 import { seededRandom } from "@/test/random";
 
