@@ -5,68 +5,15 @@
 // the views put into sentences (a value never appears in one).
 
 import type { EnvLine } from "@/lib/types";
-import { secretKind, type SecretKind } from "@/lib/checks/secrets";
-import { readLines, valueMap, type FileReading, type LoaderId, type ProblemReason, type Variable } from "@/lib/reading/reading";
+import { secretKind } from "@/lib/checks/secrets";
+import { readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/write";
 import { fixFor } from "@/lib/checks/fixes";
+import type { CheckContext, CheckId, FileProblem, Severity } from "@/lib/checks/types";
 import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
 
-export type Severity = "error" | "warning" | "secret" | "style";
-
-export type CheckId =
-  | "refused"
-  | "loadersDiffer"
-  | "duplicate"
-  | "noEquals"
-  | "unsetReference"
-  | "unclosedReference"
-  | "command"
-  | "secretInExample"
-  | "secretTracked"
-  | "lowerCaseKey"
-  | "blanksAroundEquals"
-  | "keyStart"
-  | "trailingBlanks"
-  | "blankLines"
-  | "noFinalLineFeed";
-
-export type FixId =
-  | "quoteValue"
-  | "keepLast"
-  | "addEquals"
-  | "usePlaceholder"
-  | "removeByteOrderMark"
-  | "trimTrailingBlanks"
-  | "fixAllStyle";
-
-export interface FileProblem {
-  severity: Severity;
-  check: CheckId;
-  /** The line (0-based) the problem is seen on. */
-  line: number;
-  /** The variable concerned, when there is one. */
-  key?: string;
-  /** "refused": the loader that refuses the file and why. */
-  loader?: LoaderId;
-  reason?: ProblemReason;
-  /** "loadersDiffer": the loaders whose value differs from the chosen one's. */
-  loaders?: LoaderId[];
-  /** "duplicate": how often the key is set and the line (0-based) of the one that counts. */
-  count?: number;
-  lastLine?: number;
-  /** "unsetReference": the name referred to. */
-  name?: string;
-  /** Secrets: what the value looks like. */
-  kind?: SecretKind;
-  fix?: FixId;
-}
-
-export interface CheckContext {
-  /** The file is an example file (shared by design). */
-  example: boolean;
-  /** Git tracks the file. */
-  tracked: boolean;
-}
+// The views name the problems through this module, the checks' public face.
+export type { CheckContext, CheckId, FileProblem, FixId, Severity } from "@/lib/checks/types";
 
 /** The loaders whose refusal of a file is an error: they load nothing at all then. */
 export const REFUSING_LOADERS: readonly LoaderId[] = ["compose", "go"];

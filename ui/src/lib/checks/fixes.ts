@@ -5,7 +5,7 @@
 
 import { parseRawText, lineText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
-import type { CheckContext, FileProblem, FixId } from "@/lib/checks/checks";
+import type { CheckContext, FileProblem, FixId } from "@/lib/checks/types";
 import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
 import { readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/write";
