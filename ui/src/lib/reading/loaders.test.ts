@@ -14,7 +14,7 @@ const READERS = { python: readPython, go: readGo, compose: readCompose, shell: r
 type ReaderId = keyof typeof READERS;
 const ALL = Object.keys(READERS) as ReaderId[];
 
-function lineOf(text: string, offset: number): number {
+function lineNumberOf(text: string, offset: number): number {
   let line = 1;
   for (let at = text.indexOf("\n"); at !== -1 && at < offset; at = text.indexOf("\n", at + 1)) line++;
   return line;
@@ -30,7 +30,7 @@ function summarize(text: string, read: LoaderReader): LoaderExpectation {
   };
   const fatal = parse.problems.find((problem) => problem.fatal);
   if (fatal) summary.rejected = fatal.reason;
-  const skipped = parse.problems.filter((problem) => !problem.fatal).map((problem) => lineOf(text, problem.at));
+  const skipped = parse.problems.filter((problem) => !problem.fatal).map((problem) => lineNumberOf(text, problem.at));
   if (skipped.length > 0) summary.skipped = [...new Set(skipped)].sort((a, b) => a - b);
   const expands = [...last.values()].filter((assignment) => assignment.expands).map((assignment) => assignment.key);
   if (expands.length > 0) summary.expands = expands.sort();
@@ -130,7 +130,7 @@ describe("problems", () => {
   ];
   it.each(cases.map((row) => [row.reader, JSON.stringify(row.text), row] as const))("%s %s", (_reader, _text, row) => {
     const parse = READERS[row.reader](row.text);
-    expect(parse.problems.map(({ at, ...rest }) => ({ line: lineOf(row.text, at), ...rest }))).toEqual(row.problems);
+    expect(parse.problems.map(({ at, ...rest }) => ({ line: lineNumberOf(row.text, at), ...rest }))).toEqual(row.problems);
     expect(parse.assignments.map((assignment) => assignment.key)).toEqual(row.keys);
   });
 });

@@ -7,7 +7,7 @@ import {
   EXPANDS,
   flagsAt,
   keyIdAt,
-  lineAt,
+  keyLineAt,
   OVERRIDDEN,
   valueAt,
   type IndexedFile,
@@ -161,7 +161,7 @@ function hit(index: SearchIndex, file: IndexedFile, i: number, keyMatches: boole
   const keyId = keyIdAt(file, i);
   return {
     key: index.keys[keyId]!,
-    line: lineAt(file, i),
+    line: keyLineAt(file, i),
     value: valueAt(file, i),
     keyMatches,
     valueMatches,
@@ -208,10 +208,10 @@ export function occurrences(index: SearchIndex, key: string): KeyOccurrence[] {
         if (keyIdAt(file, i) !== id) continue;
         const value = valueAt(file, i);
         if (occurrence) {
-          occurrence.lines.push(lineAt(file, i));
+          occurrence.lines.push(keyLineAt(file, i));
           occurrence.value = value;
         } else {
-          occurrence = { file: file.ref, projectId: project.id, loader: file.loader, lines: [lineAt(file, i)], value };
+          occurrence = { file: file.ref, projectId: project.id, loader: file.loader, lines: [keyLineAt(file, i)], value };
         }
       }
       if (occurrence) found.push(occurrence);

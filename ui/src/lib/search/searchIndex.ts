@@ -73,7 +73,7 @@ export function keyIdAt(file: IndexedFile, i: number): number {
 }
 
 /** The line that holds the key of assignment `i` of `file`. */
-export function lineAt(file: IndexedFile, i: number): number {
+export function keyLineAt(file: IndexedFile, i: number): number {
   return file.data[file.count + i]! >>> FLAG_BITS;
 }
 
@@ -92,8 +92,8 @@ export function valueAt(file: IndexedFile, i: number): string {
   return file.values.slice(i === 0 ? 0 : valueEndAt(file, i - 1), valueEndAt(file, i));
 }
 
-/** One assignment of a file, as the index holds it. */
-export interface Assignment {
+/** One assignment of a file, as the index holds it (the reading's own assignments carry offsets instead). */
+export interface IndexedAssignment {
   key: string;
   line: number;
   value: string;
@@ -234,19 +234,19 @@ export class SearchIndex {
   }
 
   /** The file's assignments in file order (empty unless it was read). */
-  assignments(path: string): Assignment[] {
+  assignments(path: string): IndexedAssignment[] {
     const file = this.files.get(path);
     if (!file) return [];
-    const out: Assignment[] = [];
+    const out: IndexedAssignment[] = [];
     for (let i = 0; i < file.count; i++) out.push(this.assignment(file, i));
     return out;
   }
 
-  assignment(file: IndexedFile, i: number): Assignment {
+  assignment(file: IndexedFile, i: number): IndexedAssignment {
     const flags = flagsAt(file, i);
     return {
       key: this.keys[keyIdAt(file, i)]!,
-      line: lineAt(file, i),
+      line: keyLineAt(file, i),
       value: valueAt(file, i),
       overridden: (flags & OVERRIDDEN) !== 0,
       expands: (flags & EXPANDS) !== 0,
