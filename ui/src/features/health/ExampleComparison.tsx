@@ -1,8 +1,8 @@
-import { useCallback, useDeferredValue, useMemo } from "react";
+import { useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
-import { addMissingKeys, compareWithExample } from "@/lib/exampleFile";
-import { useHandlers, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { compareWithExample } from "@/lib/exampleFile";
+import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { openExample, openLoader } from "@/state/selectors";
 
 /**
@@ -14,20 +14,14 @@ export function ExampleComparison() {
   const example = usePageSelector(openExample);
   // Behind the keystroke that changed the lines: the editor first, then this.
   const document = useDeferredValue(usePageSelector((state) => state.document));
-  const readState = usePageStateReader();
-  const { applyLines } = useHandlers();
+  const { addMissingExampleKeys } = useHandlers();
   const loader = usePageSelector(openLoader);
   const comparison = useMemo(
     () => (example && document ? compareWithExample(document.lines, example.lines, loader) : null),
     [example, document, loader],
   );
 
-  // Reads the newest lines when clicked, like every other edit of the page.
-  const addMissing = useCallback(() => {
-    const state = readState();
-    const current = openExample(state);
-    if (state.document && current) applyLines(addMissingKeys(state.document.lines, current.lines, openLoader(state)));
-  }, [readState, applyLines]);
+  const addMissing = addMissingExampleKeys;
 
   if (!example || !comparison) return null;
   const name = example.file.fileName;

@@ -2,13 +2,11 @@ import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { CircleX, KeyRound, Paintbrush, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
-import { applyFix } from "@/lib/checks/fixes";
 import type { FileProblem, FixId, Severity } from "@/lib/checks/checks";
 import { FIX_NAMES, problemSentence } from "@/features/problems/problemText";
 import { useOpenProblems } from "@/features/problems/useProblems";
-import { usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
+import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { LastFix } from "@/state/reducer";
-import { openLoader } from "@/state/selectors";
 
 const ICONS: Record<Severity, typeof CircleX> = {
   error: CircleX,
@@ -32,7 +30,7 @@ export function ProblemsTab() {
   const { t, i18n } = useTranslation();
   const problems = useOpenProblems();
   const dispatch = usePageDispatch();
-  const readState = usePageStateReader();
+  const { fixProblem, undoFix } = useHandlers();
   const masked = usePageSelector((state) => state.maskValues);
   const lastFix = usePageSelector((state) => (state.lastFix && state.document?.lines === state.lastFix.after ? state.lastFix : null));
   const [refused, setRefused] = useState(false);
@@ -48,13 +46,9 @@ export function ProblemsTab() {
   const style = problems.filter((problem) => problem.severity === "style");
 
   function fix(fixId: FixId, problem: FileProblem) {
-    const state = readState();
-    if (!state.document) return;
-    const after = applyFix(fixId, problem, state.document.lines, openLoader(state));
-    setRefused(after === null);
-    if (after) dispatch({ type: "fixApplied", fix: { fix: fixId, before: state.document.lines, after } });
+    setRefused(!fixProblem(fixId, problem));
   }
-  const undo = () => dispatch({ type: "fixUndone" });
+  const undo = undoFix;
   const onKeyDown = (event: KeyboardEvent) => {
     if (lastFix && (event.ctrlKey || event.metaKey) && !event.shiftKey && event.key.toLowerCase() === "z") {
       event.preventDefault();

@@ -11,8 +11,12 @@ import { othersReadDifferently } from "@/lib/reading/write";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
 
 export type RowActions = {
-  /** Renames the row's key to what was typed: "refused" leaves it as it was (not a key every loader reads). */
-  rename: (key: string, text: string) => "renamed" | "refused" | "empty";
+  /**
+   * Renames the row's key to what was typed: "refused" leaves it as it was
+   * (not a key every loader reads), and so does "notWritten" (the loader
+   * would not read the value back under it; the status line says so).
+   */
+  rename: (key: string, text: string) => "renamed" | "refused" | "notWritten" | "empty";
   setValue: (key: string, value: string) => void;
   remove: (key: string) => void;
   /** The row took the focus it was asked for; the request can go. */
@@ -122,7 +126,9 @@ export const VariableRow = memo(function VariableRow({
             const outcome = actions.rename(name, typed);
             setKeyRefused(outcome === "refused");
             // The key stays as it was: the caret goes back to where the refused text went in.
-            if (outcome === "refused") caretAfterRename.current = Math.max(0, caret - (typed.length - name.length));
+            if (outcome === "refused" || outcome === "notWritten") {
+              caretAfterRename.current = Math.max(0, caret - (typed.length - name.length));
+            }
           }}
           onBlur={() => setKeyRefused(false)}
         />

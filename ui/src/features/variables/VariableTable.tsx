@@ -5,8 +5,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { useScrollParent } from "@/components/ui/scroll-area";
-import { loaderLabel, readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
-import { addVariable, removeKey, renameKey, setValue } from "@/lib/reading/write";
+import { readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { normalizeKey } from "@/features/variables/renameKey";
 import { isValidKey } from "@/lib/keyRule";
 import { problemSentence, useOpenProblems } from "@/features/problems";
@@ -41,7 +40,7 @@ export function VariableTable() {
   const loader = usePageSelector(openLoader);
   const readState = usePageStateReader();
   const dispatch = usePageDispatch();
-  const { applyLines } = useHandlers();
+  const { setVariableValue, renameVariable, removeVariable, addNewVariable: addVariableRow } = useHandlers();
   const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
   const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
   const problems = useRowProblems();
@@ -60,10 +59,6 @@ export function VariableTable() {
   // is upper-cased; a key already in the file keeps the case typed.
   const newKeys = useRef(new Set<string>());
   const actions = useMemo<RowActions>(() => {
-    const current = () => {
-      const state = readState();
-      return { lines: state.document?.lines ?? [], loader: openLoader(state) };
-    };
     const status = (status: StatusText) => dispatch({ type: "statusSaid", status });
     return {
       rename: (key, text) => {
@@ -74,8 +69,7 @@ export function VariableTable() {
           return "empty";
         }
         if (!isValidKey(newKey)) return "refused";
-        const { lines, loader: reader } = current();
-        applyLines(renameKey(lines, key, newKey, reader));
+        if (renameVariable(key, newKey) === "notWritten") return "notWritten";
         if (isNew) {
           newKeys.current.delete(key);
           newKeys.current.add(newKey);
@@ -83,18 +77,12 @@ export function VariableTable() {
         return "renamed";
       },
       setValue: (key, value) => {
-        const { lines, loader: reader } = current();
-        const written = setValue(lines, key, value, reader);
-        if (written) applyLines(written.lines);
-        else status({ key: "valueNotWritten", values: { loader: loaderLabel(reader) } });
+        setVariableValue(key, value);
       },
-      remove: (key) => {
-        const { lines, loader: reader } = current();
-        applyLines(removeKey(lines, key, reader));
-      },
+      remove: removeVariable,
       focused: () => setFocusKey(null),
     };
-  }, [readState, applyLines, dispatch]);
+  }, [setVariableValue, renameVariable, removeVariable, dispatch]);
 
   // The row "Add variable" asked for takes the focus once it is drawn,
   // brought into view first; a second press only goes back to it (with
@@ -126,13 +114,11 @@ export function VariableTable() {
       dispatch({ type: "searchKeyTyped", searchKey: "" });
     }
     if (!readLines(lines, reader).variables.some((variable) => variable.key === NEW_KEY)) {
-      const added = addVariable(lines, NEW_KEY, NEW_VALUE, reader);
-      if (!added) return;
+      if (!addVariableRow(NEW_KEY, NEW_VALUE)) return;
       newKeys.current.add(NEW_KEY);
-      applyLines(added.lines);
     }
     setFocusKey({ key: NEW_KEY });
-  }, [readState, applyLines, dispatch]);
+  }, [readState, addVariableRow, dispatch]);
 
   const list = { rows, reading, problems, loader, masked: maskValues, actions, focusRequest };
   return (

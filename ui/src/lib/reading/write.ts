@@ -14,6 +14,7 @@ import {
   readLines,
   readText,
   rememberReading,
+  valueMap,
   type FileReading,
   type Variable,
 } from "@/lib/reading/reading";
@@ -210,6 +211,19 @@ export function renameKey(lines: readonly EnvLine[], key: string, newKey: string
     edit.replace(variable.first, variable.last, text);
   }
   return edit.done().lines;
+}
+
+/**
+ * renameKey, read back: null when `loader` would still read `key`, or would
+ * read under `newKey` another value than `key` had (a key that was set
+ * before is not judged: its assignments become one with the renamed ones).
+ */
+export function renameKeyReadBack(lines: readonly EnvLine[], key: string, newKey: string, loader: LoaderId): EnvLine[] | null {
+  const before = valueMap(readLines(lines, loader));
+  const renamed = renameKey(lines, key, newKey, loader);
+  const after = valueMap(readLines(renamed, loader));
+  if (after.has(key) || (!before.has(newKey) && after.get(newKey) !== before.get(key))) return null;
+  return renamed;
 }
 
 /**

@@ -5,7 +5,7 @@
 import { isValidKey } from "@/lib/keyRule";
 import { serializeLines, withLineEnding } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
-import { renameKey, setValue } from "@/lib/reading/write";
+import { renameKeyReadBack, setValue } from "@/lib/reading/write";
 import type { EnvDocument, EnvLine } from "@/lib/types";
 
 export interface PlanFile {
@@ -107,12 +107,10 @@ export function renameEverywhere(
   if (!isValidKey(newKey)) return { refused: "invalidKey" };
   if (newKey === key) return { refused: "sameKey" };
   return plan(files, chosen, key, (file, lines, path) => {
-    const before = valueMap(readLines(lines, file.loader));
-    if (before.has(newKey)) return { path, kind: "refused", reason: "keyExists", key: newKey };
-    const renamed = renameKey(lines, key, newKey, file.loader);
-    const after = valueMap(readLines(renamed, file.loader));
+    if (valueMap(readLines(lines, file.loader)).has(newKey)) return { path, kind: "refused", reason: "keyExists", key: newKey };
     // The loader must read the same value under the new name, and the old key no more.
-    if (after.has(key) || after.get(newKey) !== before.get(key)) return { path, kind: "refused", reason: "cannotWrite" };
+    const renamed = renameKeyReadBack(lines, key, newKey, file.loader);
+    if (!renamed) return { path, kind: "refused", reason: "cannotWrite" };
     return written(file, path, renamed, true);
   });
 }

@@ -346,6 +346,28 @@ describe("applyLines and applyRawText", () => {
   });
 });
 
+describe("edits from the table", () => {
+  test("a rename changes every assignment of the key and keeps what each line holds", () => {
+    const { state, handlers } = setup({ state: openState("A=x\nexport A = 'y' # z\nB=1\n") });
+    expect(handlers.renameVariable("A", "C")).toBe("done");
+    expect(state().rawText).toBe("C=x\nexport C = 'y' # z\nB=1\n");
+  });
+
+  test("a value, a removal, an added variable and a fix with its undo each change the document once", () => {
+    const { state, handlers } = setup({ state: openState("A=1\nA=2\nB=2\n") });
+    expect(handlers.setVariableValue("B", "new value")).toBe("done");
+    expect(state().rawText).toBe("A=1\nA=2\nB=new value\n");
+    handlers.removeVariable("B");
+    expect(handlers.addNewVariable("C", "3")).toBe(true);
+    expect(state().rawText).toBe("A=1\nA=2\nC=3\n");
+    const before = state().document!.lines;
+    expect(handlers.fixProblem("keepLast", { severity: "warning", check: "duplicate", line: 0, key: "A", count: 2, lastLine: 1 })).toBe(true);
+    expect(state().rawText).toBe("A=2\nC=3\n");
+    handlers.undoFix();
+    expect(state().document!.lines).toBe(before);
+  });
+});
+
 describe("saveFile", () => {
   test.each([
     [true, "Added: 1, Updated: 2, Removed: 0 (with backup)."],

@@ -8,12 +8,24 @@
 // this file only gives the views one record of them, bound to one session.
 
 import type { CloseQuestionTexts } from "@/lib/bridge";
+import type { FileProblem, FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
 import type { EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
 import { loadCompareFiles } from "@/state/handlers/beside";
 import type { Answer, HandlerContext, HandlerDeps } from "@/state/handlers/context";
 import { dismissChangeNotice, noticeReceived, reloadChangedFile } from "@/state/handlers/diskChanges";
-import { applyLines, applyRawText } from "@/state/handlers/editor";
+import {
+  addMissingExampleKeys,
+  addNewVariable,
+  applyLines,
+  applyRawText,
+  fixProblem,
+  removeVariable,
+  renameVariable,
+  setVariableValue,
+  undoFix,
+  type EditOutcome,
+} from "@/state/handlers/edits";
 import { openEnvFile, revertFile, selectGroup } from "@/state/handlers/files";
 import { clearSavedFolder, pickFolder } from "@/state/handlers/folder";
 import { offerCloseQuestion } from "@/state/handlers/guard";
@@ -25,6 +37,7 @@ import { applyEverywhere, openSearchHit, type EverywhereChange, type EverywhereR
 import { chooseBackup, chooseLoader } from "@/state/handlers/settings";
 
 export type { Answer, HandlerDeps } from "@/state/handlers/context";
+export type { EditOutcome } from "@/state/handlers/edits";
 export type { EverywhereChange, EverywhereResult, FileLeft } from "@/state/handlers/search";
 
 export interface Handlers {
@@ -35,6 +48,18 @@ export interface Handlers {
   openEnvFile(file: EnvFileRef): Promise<void>;
   applyLines(lines: EnvLine[]): void;
   applyRawText(text: string): void;
+  /** Sets every assignment of `key` to `value` as the loader reads it back; "notWritten" (and said) when it cannot. */
+  setVariableValue(key: string, value: string): EditOutcome;
+  /** Renames `key` (to a key every loader reads) when the loader reads its value back under `newKey`. */
+  renameVariable(key: string, newKey: string): EditOutcome;
+  removeVariable(key: string): void;
+  /** A new assignment at the end; false when the loader would not read it back. */
+  addNewVariable(key: string, value: string): boolean;
+  /** Adds the keys of the project's example file that the open file lacks. */
+  addMissingExampleKeys(): void;
+  /** Makes a problem's fix as one edit; false when it would change a value a loader reads. */
+  fixProblem(fix: FixId, problem: FileProblem): boolean;
+  undoFix(): void;
   saveFile(): Promise<void>;
   revertFile(): Promise<void>;
   clearSavedFolder(): Promise<void>;
@@ -74,6 +99,13 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     openEnvFile: (file) => openEnvFile(ctx, file),
     applyLines: (lines) => applyLines(ctx, lines),
     applyRawText: (text) => applyRawText(ctx, text),
+    setVariableValue: (key, value) => setVariableValue(ctx, key, value),
+    renameVariable: (key, newKey) => renameVariable(ctx, key, newKey),
+    removeVariable: (key) => removeVariable(ctx, key),
+    addNewVariable: (key, value) => addNewVariable(ctx, key, value),
+    addMissingExampleKeys: () => addMissingExampleKeys(ctx),
+    fixProblem: (fix, problem) => fixProblem(ctx, fix, problem),
+    undoFix: () => undoFix(ctx),
     saveFile: () => saveFile(ctx),
     revertFile: () => revertFile(ctx),
     clearSavedFolder: () => clearSavedFolder(ctx),
