@@ -115,15 +115,8 @@ export interface EnvFileText {
  */
 export type NotRead = "later" | "alone";
 
-/**
- * One answer of read_env_files per path sent: the file's text, or why it has
- * none. The index also takes a file's whole document in place of its text
- * (a host or fake that has the document at hand).
- */
-export type EnvReadEntry =
-  | ({ path: string } & EnvFileText)
-  | { path: string; document: EnvDocument }
-  | { path: string; error: AppError; notRead?: NotRead };
+/** One answer of read_env_files per path sent: the file's text, or why it has none. */
+export type EnvReadEntry = ({ path: string } & EnvFileText) | { path: string; error: AppError; notRead?: NotRead };
 
 /**
  * What kind of failure an IoError or FileChanged is: the page picks its

@@ -182,15 +182,17 @@ describe("keeping the index current", () => {
   });
 
   test("another loader for a project: its files are read again under it", () => {
-    const groups = projects();
+    const groups = projects().slice(0, 2);
     const index = buildIndex(groups, entries(groups, { ...TEXTS, "/w/web/.env": "A='x'y\n" }), loaderOf);
     // Python keeps the text after the closing quote; Node reads the value bare.
     expect(rows(search(index, "x"))).toEqual([]);
-    expect(index.setLoader("id:/w/web", "node")).toEqual(["/w/web/.env"]);
+    // As the page tells it of a loader chosen for a folder: the scan again, with that loader.
+    const webAsNode = (project: ProjectGroup) => (project.rootPath === "/w/web" ? "node" : loaderOf(project));
+    expect(index.syncScan(groups, webAsNode)).toEqual(["/w/web/.env"]);
     expect(index.files.get("/w/web/.env")?.status).toBe("pending");
     index.applyEntries(entries([groups[1]!], { "/w/web/.env": "A='x'y\n" }));
     expect(rows(search(index, "x"))).toEqual(["/w/web/.env:0 A='x'y [v]"]);
-    expect(index.setLoader("id:/w/web", "node")).toEqual([]);
+    expect(index.syncScan(groups, webAsNode)).toEqual([]);
   });
 });
 
@@ -217,11 +219,12 @@ describe("the index against a plain search", () => {
           texts[`${folder}/${name}`] = lines.join("\n");
         }
       }
-      // Files answered as text (as the core does) or as whole documents, mixed.
-      const answers = entries(groups, texts).map((entry) =>
-        "text" in entry && random.int(2) === 0 ? { path: entry.path, document: documentOf(entry.file, texts[entry.path]!) } : entry,
-      );
-      const index = buildIndex(groups, answers, (project) => loaderBy[project.rootPath]!);
+      const index = buildIndex(groups, entries(groups, texts), (project) => loaderBy[project.rootPath]!);
+      // Files answered as text (as the core does), some told again as whole
+      // documents (as the page does with a file it read or saved).
+      for (const [path, text] of Object.entries(texts)) {
+        if (random.int(2) === 0) index.applyDocument(path, documentOf(fileRef(path), text));
+      }
       // Each file's flags are its reading's: refused, and each assignment's expansion.
       for (const project of groups) {
         for (const file of project.envFiles) {

@@ -172,23 +172,6 @@ export class SearchIndex {
   }
 
   /**
-   * The project is now read with `loader`: its files' assignments are
-   * dropped until they are read again. Answers the paths to read.
-   */
-  setLoader(projectId: string, loader: LoaderId): string[] {
-    const project = this.projects.find((candidate) => candidate.id === projectId);
-    if (!project || project.loader === loader) return [];
-    project.loader = loader;
-    for (const path of project.paths) {
-      const known = this.files.get(path)!;
-      this.files.set(path, pendingFile(known.ref, projectId, loader, known.example));
-      this.forgetMissing(path);
-    }
-    this.version++;
-    return [...project.paths];
-  }
-
-  /**
    * The answers of a read of many files; a path the index does not list is
    * passed over, and so is a file left for a later call (it stays as it was).
    */
@@ -197,12 +180,8 @@ export class SearchIndex {
     for (const entry of entries) {
       const known = this.files.get(entry.path);
       if (!known) continue;
-      let file: IndexedFile;
-      if ("error" in entry) {
-        if (entry.notRead === "later") continue;
-        file = failedFile(known, entry.error, entry.notRead === "alone");
-      } else if ("document" in entry) file = this.readFile(known, textRead(entry.document));
-      else file = this.readFile(known, entry);
+      if ("error" in entry && entry.notRead === "later") continue;
+      const file = "error" in entry ? failedFile(known, entry.error, entry.notRead === "alone") : this.readFile(known, entry);
       this.files.set(entry.path, file);
       changed.add(entry.path);
     }
