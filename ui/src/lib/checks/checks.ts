@@ -6,11 +6,11 @@
 
 import type { EnvLine } from "@/lib/types";
 import { secretKind } from "@/lib/checks/secrets";
-import { readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
+import { lineOf, readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/write";
 import { fixFor } from "@/lib/checks/fixes";
 import type { CheckContext, CheckId, FileProblem, Severity } from "@/lib/checks/types";
-import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
+import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
 
 // The views name the problems through this module, the checks' public face.
 export type { CheckContext, CheckId, FileProblem, FixId, Severity } from "@/lib/checks/types";

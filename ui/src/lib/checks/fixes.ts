@@ -6,8 +6,8 @@
 import { parseRawText, lineText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 import type { CheckContext, FileProblem, FixId } from "@/lib/checks/types";
-import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue, lineOf } from "@/lib/checks/lines";
-import { readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
+import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
+import { lineOf, readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/write";
 
 const BYTE_ORDER_MARK = "\ufeff";

@@ -1,5 +1,5 @@
-// What the checks and the fixes both read off a line: its text, whether its
-// blanks belong to a value, and the shapes of blank and spaced lines.
+// What the checks and the fixes both read off a line: whether its blanks
+// belong to a value, and the shapes of blank and spaced lines.
 
 import type { FileReading } from "@/lib/reading/reading";
 
@@ -7,13 +7,6 @@ export const BLANK = /^[ \t\f\v\u00a0\ufeff]*$/;
 export const TRAILING_BLANKS = /[ \t]+$/;
 /** The start of an assignment up to its "=": the part before it, then the blanks before and after it. */
 export const EQUALS_WITH_BLANKS = /^([ \t]*(?:export[ \t]+)?[^\s=#]+)([ \t]*)=([ \t]*)/;
-
-/** The text of line `index` of a reading. */
-export function lineOf(reading: FileReading, index: number): string {
-  const start = reading.lineStarts[index]!;
-  const next = reading.lineStarts[index + 1];
-  return reading.text.slice(start, next === undefined ? reading.text.length : next - 1);
-}
 
 /** Whether line `index` holds part of a value spread over several lines (its blanks may be the value's). */
 export function insideValue(reading: FileReading, index: number): boolean {

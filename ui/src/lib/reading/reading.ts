@@ -5,14 +5,27 @@
 
 import { lineText } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
-import type { Assignment, LoaderId, LoaderReader, Problem, ProblemReason, QuoteStyle } from "@/lib/reading/types";
+import type {
+  Assignment,
+  FileReading,
+  LineProblem,
+  LineReading,
+  LoaderId,
+  LoaderReader,
+  Problem,
+  ProblemReason,
+  Variable,
+} from "@/lib/reading/types";
+import { at, lineAt, lineOf } from "@/lib/reading/fileReading";
 import { readNode } from "@/lib/reading/node";
 import { readPython } from "@/lib/reading/python";
 import { readGo } from "@/lib/reading/go";
 import { readCompose } from "@/lib/reading/compose";
 import { readShell } from "@/lib/reading/shell";
 
-export type { LoaderId, ProblemReason, QuoteStyle } from "@/lib/reading/types";
+// The reading's public face: the views and the writer take everything from here.
+export type { FileReading, LineProblem, LineReading, LoaderId, ProblemReason, QuoteStyle, Variable } from "@/lib/reading/types";
+export { at, lineAt, lineOf, lineSpan, variableText } from "@/lib/reading/fileReading";
 
 /** The loaders, in the order the page offers them, with the names it shows (a program's name is not translated). */
 export const LOADERS: readonly { id: LoaderId; label: string }[] = [
@@ -39,85 +52,6 @@ export const READERS: Record<LoaderId, LoaderReader> = {
   compose: readCompose,
   shell: readShell,
 };
-
-/** One assignment, placed on the lines: `first` holds its key, `last` the end of its value. */
-export interface Variable {
-  key: string;
-  /** What the loader sets: quotes removed, escapes decoded, references as written. */
-  value: string;
-  first: number;
-  last: number;
-  quote: QuoteStyle;
-  hasExport: boolean;
-  /** The loader replaces or runs part of the value (a reference, a command) when it loads it. */
-  expands: boolean;
-  /**
-   * Where the key and the value's written text stand, counted from the start
-   * of line `first` (so that an edit above moves a variable without changing
-   * it); `at` gives them as offsets into the text.
-   */
-  keyStart: number;
-  keyEnd: number;
-  valueStart: number;
-  valueEnd: number;
-}
-
-/** The offsets of `variable`'s key and written value in `reading.text`. */
-export function at(
-  reading: FileReading,
-  variable: Variable,
-): { keyStart: number; keyEnd: number; valueStart: number; valueEnd: number } {
-  const start = reading.lineStarts[variable.first]!;
-  return {
-    keyStart: start + variable.keyStart,
-    keyEnd: start + variable.keyEnd,
-    valueStart: start + variable.valueStart,
-    valueEnd: start + variable.valueEnd,
-  };
-}
-
-export type LineReading =
-  | { kind: "blank" }
-  | { kind: "comment" }
-  /** The line holds the key of `variables[index]`. */
-  | { kind: "variable"; index: number }
-  /** A later line of the value of `variables[index]`. */
-  | { kind: "continuation"; index: number }
-  /** The loader reads nothing here (and, when `fatal`, refuses the whole file). */
-  | { kind: "skipped"; reason: ProblemReason; fatal: boolean; key?: string };
-
-export interface LineProblem {
-  line: number;
-  reason: ProblemReason;
-  fatal: boolean;
-  key?: string;
-}
-
-export interface FileReading {
-  loader: LoaderId;
-  /** The lines' text joined by line feeds: what the offsets count in. */
-  text: string;
-  /** Offset of each line's first character in `text`. */
-  lineStarts: number[];
-  /** Every assignment in file order; a key set twice is here twice (the last one counts). */
-  variables: Variable[];
-  lines: LineReading[];
-  problems: LineProblem[];
-  /** The first problem for which the loader refuses the file; null when it loads it. */
-  rejected: LineProblem | null;
-}
-
-/** The index of the line holding `offset`. */
-export function lineAt(lineStarts: readonly number[], offset: number): number {
-  let low = 0;
-  let high = lineStarts.length - 1;
-  while (low < high) {
-    const mid = (low + high + 1) >> 1;
-    if (lineStarts[mid]! <= offset) low = mid;
-    else high = mid - 1;
-  }
-  return low;
-}
 
 const BLANK_LINE = /^[\s\uFEFF]*$/;
 const COMMENT_LINE = /^[\s\uFEFF]*#/;
@@ -309,17 +243,6 @@ export function keyEntries(reading: FileReading): KeyEntry[] {
   return [...byKey.values()];
 }
 
-/** Where lines `first` to `last` start and end in the text (the end before the line feed after them). */
-export function lineSpan(reading: FileReading, first: number, last: number): [number, number] {
-  const next = reading.lineStarts[last + 1];
-  return [reading.lineStarts[first]!, next === undefined ? reading.text.length : next - 1];
-}
-
-/** The text of the lines `variable` spans. */
-export function variableText(reading: FileReading, variable: Variable): string {
-  return reading.text.slice(...lineSpan(reading, variable.first, variable.last));
-}
-
 /** Remembers `reading` as the reading of `lines` (an edit that knows it saves reading them again). */
 export function rememberReading(lines: readonly EnvLine[], reading: FileReading): void {
   let byLoader = cache.get(lines);
@@ -466,8 +389,4 @@ function patched(old: FileReading, text: string, first: number, oldLast: number,
     problems,
     rejected: problems.find((problem) => problem.fatal) ?? null,
   };
-}
-
-function lineOf(reading: FileReading, line: number): string {
-  return reading.text.slice(...lineSpan(reading, line, line));
 }

@@ -1,6 +1,7 @@
-// How one loader reads an env file's text, in terms of offsets into that
-// text. Each loader module turns the text into the assignments the loader
-// makes and the problems it meets; reading.ts maps them onto the page's lines.
+// How one loader reads an env file's text, in two steps. Each loader module
+// turns the text into the assignments the loader makes and the problems it
+// meets, in terms of offsets into that text (a LoaderParse); reading.ts
+// places them on the page's lines (a FileReading).
 
 /** The programs whose reading the page can show. */
 export type LoaderId = "node" | "python" | "go" | "compose" | "shell";
@@ -74,3 +75,56 @@ export interface LoaderParse {
  * reading; the first fatal problem says the file as a whole is refused.
  */
 export type LoaderReader = (text: string) => LoaderParse;
+
+/** One assignment, placed on the lines: `first` holds its key, `last` the end of its value. */
+export interface Variable {
+  key: string;
+  /** What the loader sets: quotes removed, escapes decoded, references as written. */
+  value: string;
+  first: number;
+  last: number;
+  quote: QuoteStyle;
+  hasExport: boolean;
+  /** The loader replaces or runs part of the value (a reference, a command) when it loads it. */
+  expands: boolean;
+  /**
+   * Where the key and the value's written text stand, counted from the start
+   * of line `first` (so that an edit above moves a variable without changing
+   * it); `at` gives them as offsets into the text.
+   */
+  keyStart: number;
+  keyEnd: number;
+  valueStart: number;
+  valueEnd: number;
+}
+
+export type LineReading =
+  | { kind: "blank" }
+  | { kind: "comment" }
+  /** The line holds the key of `variables[index]`. */
+  | { kind: "variable"; index: number }
+  /** A later line of the value of `variables[index]`. */
+  | { kind: "continuation"; index: number }
+  /** The loader reads nothing here (and, when `fatal`, refuses the whole file). */
+  | { kind: "skipped"; reason: ProblemReason; fatal: boolean; key?: string };
+
+export interface LineProblem {
+  line: number;
+  reason: ProblemReason;
+  fatal: boolean;
+  key?: string;
+}
+
+export interface FileReading {
+  loader: LoaderId;
+  /** The lines' text joined by line feeds: what the offsets count in. */
+  text: string;
+  /** Offset of each line's first character in `text`. */
+  lineStarts: number[];
+  /** Every assignment in file order; a key set twice is here twice (the last one counts). */
+  variables: Variable[];
+  lines: LineReading[];
+  problems: LineProblem[];
+  /** The first problem for which the loader refuses the file; null when it loads it. */
+  rejected: LineProblem | null;
+}
