@@ -16,6 +16,7 @@ import type {
   ProblemReason,
   Variable,
 } from "@/lib/reading/types";
+import { readings } from "@/lib/reading/cache";
 import { at, lineAt, lineOf } from "@/lib/reading/fileReading";
 import { readNode } from "@/lib/reading/node";
 import { readPython } from "@/lib/reading/python";
@@ -56,20 +57,9 @@ export const READERS: Record<LoaderId, LoaderReader> = {
 const BLANK_LINE = /^[\s\uFEFF]*$/;
 const COMMENT_LINE = /^[\s\uFEFF]*#/;
 
-// The last whole texts read for each loader, newest first: after a keystroke
-// the raw editor and the page's views ask for the reading of the same text
-// (two, where the editor's text and the lines' differ in blanks).
-const lastRead: Partial<Record<LoaderId, FileReading[]>> = {};
-
-function remember(reading: FileReading): FileReading {
-  const kept = lastRead[reading.loader] ?? [];
-  lastRead[reading.loader] = [reading, ...kept.filter((other) => other.text !== reading.text)].slice(0, 2);
-  return reading;
-}
-
 /** readText, remembered for the last texts of each loader. */
 export function readWholeText(text: string, loader: LoaderId): FileReading {
-  return lastRead[loader]?.find((reading) => reading.text === text) ?? remember(readText(text, loader));
+  return readings.ofText(text, loader) ?? readings.keepText(readText(text, loader));
 }
 
 /** How `loader` reads `text` (lines separated by "\n"). */
@@ -156,44 +146,25 @@ function silentlySkipped(content: string): { reason: ProblemReason; key?: string
   return { reason: "notAnAssignment" };
 }
 
-// Readings are asked for by many views for the same lines; the lines of an
-// edit are a new list, so the list's identity says when to read again.
-const cache = new WeakMap<readonly EnvLine[], Partial<Record<LoaderId, FileReading>>>();
-
-// The text of a list of lines, made once: every loader's reading starts from it.
-const texts = new WeakMap<readonly EnvLine[], string>();
-
-function textOfLines(lines: readonly EnvLine[]): string {
-  let text = texts.get(lines);
-  if (text === undefined) texts.set(lines, (text = lines.map(lineText).join("\n")));
-  return text;
-}
-
-// The last lines each loader read. An edit keeps the records of the lines it
-// did not touch, so comparing the two lists record by record finds the lines
-// it changed, and only those are read again (see readAfterEdit).
-const lastLinesRead: Partial<Record<LoaderId, { lines: readonly EnvLine[]; reading: FileReading }>> = {};
+const joinLines = (lines: readonly EnvLine[]) => lines.map(lineText).join("\n");
 
 /** How `loader` reads the page's lines (remembered for the same list). */
 export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
-  let byLoader = cache.get(lines);
-  if (!byLoader) {
-    byLoader = {};
-    cache.set(lines, byLoader);
-  }
-  let reading = byLoader[loader];
+  let reading = readings.ofLines(lines, loader);
   if (!reading) {
-    reading = byLoader[loader] = readChangedLines(lines, loader);
-    lastLinesRead[loader] = { lines, reading };
+    reading = readChangedLines(lines, loader);
+    readings.keepLinesRead(lines, reading);
   }
   return reading;
 }
 
+// Only the lines an edit changed are read again (see readAfterEdit): the
+// edit kept the records of the lines it did not touch.
 function readChangedLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
-  const text = textOfLines(lines);
-  const known = lastRead[loader]?.find((reading) => reading.text === text);
+  const text = readings.textOf(lines, joinLines);
+  const known = readings.ofText(text, loader);
   if (known) return known;
-  const last = lastLinesRead[loader];
+  const last = readings.lastLinesRead(loader);
   if (!last) return readWholeText(text, loader);
   const before = last.lines;
   const shorter = Math.min(lines.length, before.length);
@@ -206,16 +177,14 @@ function readChangedLines(lines: readonly EnvLine[], loader: LoaderId): FileRead
   return readAfterEdit(last.reading, text, head, before.length - 1 - tail, lines.length - 1 - tail);
 }
 
-const values = new WeakMap<FileReading, ReadonlyMap<string, string>>();
-
 /** Key to the value loaders use (the last assignment's); keys in order of first appearance. */
 export function valueMap(reading: FileReading): ReadonlyMap<string, string> {
-  let map = values.get(reading);
-  if (!map) {
-    const built = new Map<string, string>();
-    for (const variable of reading.variables) built.set(variable.key, variable.value);
-    values.set(reading, (map = built));
-  }
+  return readings.valuesOf(reading, buildValueMap);
+}
+
+function buildValueMap(reading: FileReading): ReadonlyMap<string, string> {
+  const map = new Map<string, string>();
+  for (const variable of reading.variables) map.set(variable.key, variable.value);
   return map;
 }
 
@@ -245,10 +214,8 @@ export function keyEntries(reading: FileReading): KeyEntry[] {
 
 /** Remembers `reading` as the reading of `lines` (an edit that knows it saves reading them again). */
 export function rememberReading(lines: readonly EnvLine[], reading: FileReading): void {
-  let byLoader = cache.get(lines);
-  if (!byLoader) cache.set(lines, (byLoader = {}));
-  byLoader[reading.loader] = reading;
-  remember(reading);
+  readings.keepLines(lines, reading);
+  readings.keepText(reading);
 }
 
 // Problems that concern their own line only: anything about quotes may reach
@@ -269,7 +236,7 @@ const CONTINUES_ABOVE = /^[\s\uFEFF]*[=:'"`]/;
  * costs the lines it touched.
  */
 export function readAfterEdit(old: FileReading, text: string, first: number, oldLast: number, newLast: number): FileReading {
-  return remember(patched(old, text, first, oldLast, newLast) ?? readText(text, old.loader));
+  return readings.keepText(patched(old, text, first, oldLast, newLast) ?? readText(text, old.loader));
 }
 
 function patched(old: FileReading, text: string, first: number, oldLast: number, newLast: number): FileReading | null {
