@@ -3,13 +3,12 @@
 // value…" writes a new value into the two files chosen, each read back by
 // Node's own loader, while the third file is left byte for byte.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { parse } from "dotenv";
 import { Key } from "selenium-webdriver";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { retype, waitForStatus } from "./views-steps.mjs";
 
 const FILES = {
@@ -29,19 +28,12 @@ async function openSearch(app) {
 }
 
 describe("across projects", () => {
-  let app;
-  let root;
+  const { app, root } = useApp({
+    tree: FILES,
+    prefix: "tessary-across-",
+    ready: (app) => waitForStatus(app, "Loaded .env"),
+  });
   const path = (file) => join(root, file);
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-across-"), FILES);
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
-  });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
 
   it("marks a file that lacks keys of its example in the file list", async () => {
     await (await app.find("button", /^web/)).click();

@@ -4,17 +4,14 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { launchApp, tempDir, xdotool, xprop } from "./lib/app.mjs";
 import { envBody, writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { toastDescription } from "./views-steps.mjs";
 
 describe("a fresh start", () => {
-  let app;
-  before(async () => {
-    app = await launchApp();
-  });
-  after(() => app?.close());
+  const { app } = useApp();
 
   it("shows the empty state of the embedded page", async () => {
     assert.equal(await app.driver.getCurrentUrl(), "tessary://localhost/index.html");
@@ -128,19 +125,14 @@ describe("a fresh start", () => {
 });
 
 describe("start-up restore", () => {
-  let app;
-  let projects;
-  before(async () => {
-    projects = writeTree(tempDir(), {
+  // Not remembered yet: each test seeds the folder it restarts with.
+  const { app, root: projects } = useApp({
+    tree: {
       "alpha/.env": envBody(3),
       "alpha/.env.local": "LOCAL=1\n",
       "beta/.env.production": "URL=https://example.test\n",
-    });
-    app = await launchApp();
-  });
-  after(async () => {
-    await app?.close();
-    rmSync(projects, { recursive: true, force: true });
+    },
+    restore: false,
   });
 
   it("scans the remembered folder after a restart and opens its first file", async () => {

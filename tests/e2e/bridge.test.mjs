@@ -1,19 +1,15 @@
 // The bridge's guard end to end: no document but the app's own page reaches
 // the native handlers, and the app writes no message contents to its output.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchApp, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { describe, it } from "node:test";
+import { useApp } from "./lib/use-app.mjs";
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 describe("the bridge's guard", () => {
-  let app;
-  let root;
-  let envFile;
   let server;
   let foreign;
   const requests = [];
@@ -36,25 +32,26 @@ describe("the bridge's guard", () => {
     </script>`;
   };
 
-  before(async () => {
-    root = writeTree(tempDir(), { ".env": "SECRET=kept\n" });
-    envFile = join(root, ".env");
-    server = createServer((request, response) => {
-      requests.push(request.url);
-      response.writeHead(200, { "Content-Type": "text/html" });
-      response.end(attacker());
-    });
-    await new Promise((done) => server.listen(0, "127.0.0.1", done));
-    foreign = `http://127.0.0.1:${server.address().port}`;
-    app = await launchApp();
-    const scanned = await app.invoke({ cmd: "scan_env_files", rootPath: root });
-    assert.equal(scanned.ok, true, JSON.stringify(scanned));
+  // Not restored: the folder is registered by a scan sent through the bridge.
+  const { app, root } = useApp({
+    tree: { ".env": "SECRET=kept\n" },
+    restore: false,
+    setup: async () => {
+      server = createServer((request, response) => {
+        requests.push(request.url);
+        response.writeHead(200, { "Content-Type": "text/html" });
+        response.end(attacker());
+      });
+      await new Promise((done) => server.listen(0, "127.0.0.1", done));
+      foreign = `http://127.0.0.1:${server.address().port}`;
+    },
+    ready: async (app, root) => {
+      const scanned = await app.invoke({ cmd: "scan_env_files", rootPath: root });
+      assert.equal(scanned.ok, true, JSON.stringify(scanned));
+    },
+    teardown: () => server?.close(),
   });
-  after(async () => {
-    await app?.close();
-    server?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
+  const envFile = join(root, ".env");
 
   it("keeps documents of other origins out of the page's frames and window", async () => {
     // Each frame, loaded, would send the write; then the window itself tries

@@ -7,10 +7,9 @@
 // drives that path on a real web view with real input instead.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { rmSync } from "node:fs";
-import { after, before, describe, it } from "node:test";
-import { launchRestored, tempDir, xdotool } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { describe, it } from "node:test";
+import { xdotool } from "./lib/app.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { sleep, waitForStatus } from "./views-steps.mjs";
 
 const CLOSE_REQUEST = process.env.TESSARY_CLOSE_REQUEST;
@@ -35,17 +34,11 @@ async function waitForExit(pid) {
 }
 
 describe("closing the window", () => {
-  let app;
-  let root;
-  before(async () => {
-    assert.ok(CLOSE_REQUEST, "TESSARY_CLOSE_REQUEST names the close_request tool (CTest sets it)");
-    root = writeTree(tempDir("tessary-close-"), { "api/.env": ENV });
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
-  });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
+  const { app } = useApp({
+    tree: { "api/.env": ENV },
+    prefix: "tessary-close-",
+    setup: () => assert.ok(CLOSE_REQUEST, "TESSARY_CLOSE_REQUEST names the close_request tool (CTest sets it)"),
+    ready: (app) => waitForStatus(app, "Loaded .env"),
   });
 
   it("without edits closes at once", async () => {

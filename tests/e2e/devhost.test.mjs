@@ -5,12 +5,12 @@
 // picker. A person's whole round: scan, read, save, and an outside change.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { until } from "selenium-webdriver";
-import { BINARY, launchApp, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { BINARY } from "./lib/app.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { retype, waitForStatus } from "./views-steps.mjs";
 
 const DEVHOST = process.env.TESSARY_DEVHOST ?? join(dirname(BINARY), "tessary-devhost");
@@ -41,27 +41,28 @@ function startDevhost() {
 }
 
 describe("the devhost's page in a browser", () => {
+  let browser;
   let devhost;
-  let app;
-  let root;
+  // Not restored: the test opens the devhost's page and types the folder in place of the picker.
+  const { app, root } = useApp({
+    tree: { "api/.env": "# api\nDB_HOST=localhost\n" },
+    prefix: "tessary-devhost-",
+    restore: false,
+    setup: async () => {
+      browser = miniBrowser();
+      assert.ok(browser, "MiniBrowser (libwebkit2gtk-4.1-0) is installed");
+      devhost = await startDevhost();
+    },
+    launch: () => ({ binary: browser, browserName: "MiniBrowser", args: ["--automation"] }),
+    teardown: async () => {
+      if (devhost && devhost.host.exitCode === null) {
+        const ended = new Promise((done) => devhost.host.once("exit", done));
+        devhost.host.kill("SIGTERM");
+        await ended;
+      }
+    },
+  });
   const env = () => join(root, "api", ".env");
-
-  before(async () => {
-    const browser = miniBrowser();
-    assert.ok(browser, "MiniBrowser (libwebkit2gtk-4.1-0) is installed");
-    root = writeTree(tempDir("tessary-devhost-"), { "api/.env": "# api\nDB_HOST=localhost\n" });
-    devhost = await startDevhost();
-    app = await launchApp({ binary: browser, browserName: "MiniBrowser", args: ["--automation"] });
-  });
-  after(async () => {
-    await app?.close();
-    if (devhost && devhost.host.exitCode === null) {
-      const ended = new Promise((done) => devhost.host.once("exit", done));
-      devhost.host.kill("SIGTERM");
-      await ended;
-    }
-    rmSync(root, { recursive: true, force: true });
-  });
 
   it("scans the folder typed in place of the picker, reads and saves a file, and hears of an outside change", async () => {
     assert.match(devhost.url, /^http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]{32}$/);

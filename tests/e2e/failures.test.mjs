@@ -6,11 +6,11 @@
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, truncateSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchRestored, tempDir } from "./lib/app.mjs";
+import { describe, it } from "node:test";
 import { writeTree } from "./lib/fixtures.mjs";
 import { bindReadOnly, fillUp, mountTmpfs, unmount } from "./lib/mounts.mjs";
 import { NOBODY, processUid, unprivileged } from "./lib/unprivileged.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { dismissToasts, retype, statusLine, toastDescription, waitForStatus } from "./views-steps.mjs";
 
 // Each case is a project of one file, `<project>/.env` holding `<KEY>=1`.
@@ -125,46 +125,40 @@ async function setBackup(app, on) {
  */
 function failureTable(title, cases, { launchOptions = () => ({}), started = () => {} } = {}) {
   describe(title, () => {
-    let app;
-    let root;
-    let options;
     const mounts = [];
     // Runs `mount` and remembers `dir` for the unmount at the end.
     const mounted = (dir, mount) => {
       mount();
       mounts.push(dir);
     };
-    const dirOf = (project) => join(root, project);
-    const fileOf = (project) => join(root, project, ".env");
-
-    before(async () => {
-      root = tempDir("tessary-failures-");
-      chmodSync(root, 0o755);
-      // A harmless project first: the one the app opens by itself at start.
-      const projects = [{ project: "a-first" }, ...cases];
-      for (const { project, prepare } of projects) {
-        mkdirSync(dirOf(project));
-        prepare?.(dirOf(project), mounted);
-        writeTree(root, { [`${project}/.env`]: `${keyOf(project)}=1\n` });
-        // Whatever the umask: every user may list the folders and read the files.
-        chmodSync(dirOf(project), 0o755);
-        chmodSync(fileOf(project), 0o644);
-      }
-      options = launchOptions();
-      app = await launchRestored(root, options);
-      await waitForStatus(app, "Loaded .env");
-      await app.find("textbox", "Value of A_FIRST");
-      started(app);
-      for (const { project } of cases) await app.find("button", new RegExp(`^${project}\\s*1$`));
-    });
-
-    after(async () => {
-      try {
-        await app?.close();
-        options?.cleanup?.();
-      } finally {
-        // A mount left behind would take the files below it out of reach
-        // of rmSync and keep the test's folder: undo every one first.
+    // The projects are written one by one, each prepared (a mount, say)
+    // before its file goes in.
+    const { app, root } = useApp({
+      tree: {},
+      prefix: "tessary-failures-",
+      setup: (root) => {
+        chmodSync(root, 0o755);
+        // A harmless project first: the one the app opens by itself at start.
+        const projects = [{ project: "a-first" }, ...cases];
+        for (const { project, prepare } of projects) {
+          mkdirSync(dirOf(project));
+          prepare?.(dirOf(project), mounted);
+          writeTree(root, { [`${project}/.env`]: `${keyOf(project)}=1\n` });
+          // Whatever the umask: every user may list the folders and read the files.
+          chmodSync(dirOf(project), 0o755);
+          chmodSync(fileOf(project), 0o644);
+        }
+      },
+      launch: launchOptions,
+      ready: async (app) => {
+        await waitForStatus(app, "Loaded .env");
+        await app.find("textbox", "Value of A_FIRST");
+        started(app);
+        for (const { project } of cases) await app.find("button", new RegExp(`^${project}\\s*1$`));
+      },
+      // A mount left behind would take the files below it out of reach
+      // of rmSync and keep the test's folder: undo every one first.
+      teardown: () => {
         const failed = [];
         for (const dir of mounts.reverse()) {
           try {
@@ -174,9 +168,10 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
           }
         }
         if (failed.length > 0) throw new AggregateError(failed, "mounts left behind");
-        rmSync(root, { recursive: true, force: true });
-      }
+      },
     });
+    const dirOf = (project) => join(root, project);
+    const fileOf = (project) => join(root, project, ".env");
 
     for (const failure of cases) {
       it(`${failure.name}: "${failure.sentence("<path>")}"`, async () => {

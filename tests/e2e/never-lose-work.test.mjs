@@ -3,11 +3,10 @@
 // question when a save would overwrite such a change, and a CRLF file kept
 // CRLF, all against real files in a temporary folder.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { describe, it } from "node:test";
+import { useApp } from "./lib/use-app.mjs";
 import { retype, waitForStatus } from "./views-steps.mjs";
 
 const API_ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
@@ -18,24 +17,19 @@ const ENV_ITEM = /^\.env(?!\.)/;
 const LOCAL_ITEM = /^\.env\.local/;
 
 describe("never losing work", () => {
-  let app;
-  let root;
-  const apiEnv = () => join(root, "api", ".env");
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-lose-"), {
+  const { app, root } = useApp({
+    tree: {
       "api/.env": API_ENV,
       "api/.env.local": "LOCAL=1\n",
       "crlf/.env": CRLF_ENV,
-    });
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
-    await (await app.find("switch", "Show values")).click();
+    },
+    prefix: "tessary-lose-",
+    ready: async (app) => {
+      await waitForStatus(app, "Loaded .env");
+      await (await app.find("switch", "Show values")).click();
+    },
   });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
+  const apiEnv = () => join(root, "api", ".env");
 
   const valueOf = async (key) => (await app.find("textbox", `Value of ${key}`)).getAttribute("value");
   const question = (title) => app.find("alertdialog", title);

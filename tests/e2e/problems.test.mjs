@@ -3,12 +3,11 @@
 // file list; fixes applied and saved leave a file without them, which Node's
 // own loader then reads as every other loader does.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { parse } from "dotenv";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { dismissToasts, openTab, toastDescription, waitForStatus } from "./views-steps.mjs";
 
 const ENV = ["COLOR=foo#bar", "URL=http://${HOST}/x", "A=1", "A=2", "RUN=$(whoami)", "LEFT", "lower=1", ""].join("\n");
@@ -22,23 +21,16 @@ async function entries(app) {
 }
 
 describe("problems found and fixed in place", () => {
-  let app;
-  let root;
-  const envPath = () => join(root, "svc", ".env");
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-problems-"), {
+  const { app, root } = useApp({
+    tree: {
       "svc/.env": ENV,
       "svc/.env.example": `GITHUB_TOKEN=${TOKEN}\n`,
       "svc/package.json": "{}\n",
-    });
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
+    },
+    prefix: "tessary-problems-",
+    ready: (app) => waitForStatus(app, "Loaded .env"),
   });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
+  const envPath = () => join(root, "svc", ".env");
 
   it("lists each problem on its line, errors first, style folded, and marks the file and the raw editor", async () => {
     await openTab(app, /^Problems \(\d+\)$/);

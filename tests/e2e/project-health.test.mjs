@@ -3,11 +3,10 @@
 // "Add missing keys", and the Compare tab's table of keys by file.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { describe, it } from "node:test";
+import { useApp } from "./lib/use-app.mjs";
 import { diffEntries, drawn, openTab, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "API_URL=http://localhost:3000\nDEBUG=\n";
@@ -21,29 +20,23 @@ function git(folder, ...args) {
 }
 
 describe("project health", () => {
-  let app;
-  let root;
-  const webEnv = () => join(root, "web", ".env");
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-health-"), {
+  const { app, root } = useApp({
+    tree: {
       "web/.env": ENV,
       "web/.env.example": EXAMPLE,
       "web/.env.local": "LOCAL_ONLY=1\n",
-    });
+    },
+    prefix: "tessary-health-",
     // The .env is committed by mistake beside its example; .env.local is
     // neither committed nor ignored.
-    git(join(root, "web"), "init", "-q");
-    git(join(root, "web"), "add", ".env", ".env.example");
-    git(join(root, "web"), "commit", "-q", "-m", "start");
-
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
+    setup: (root) => {
+      git(join(root, "web"), "init", "-q");
+      git(join(root, "web"), "add", ".env", ".env.example");
+      git(join(root, "web"), "commit", "-q", "-m", "start");
+    },
+    ready: (app) => waitForStatus(app, "Loaded .env"),
   });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
+  const webEnv = () => join(root, "web", ".env");
 
   /** The badge texts of the env file item named exactly `fileName`. */
   const badgesOf = (fileName) =>

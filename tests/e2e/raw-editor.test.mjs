@@ -4,12 +4,11 @@
 // cursor's line) until "Show values" is on: also the lines a typed quote
 // takes into the cursor's value, and in what the search panel announces.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { drawn as afterFrames, openTab, press, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
@@ -41,17 +40,10 @@ function chunkFetches(app) {
 }
 
 describe("raw editor", () => {
-  let app;
-  let root;
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-raw-"), { "api/.env": ENV });
-    app = await launchRestored(root);
-    await app.find("textbox", "Value of DB_PASS", 30_000);
-  });
-  after(async () => {
-    await app?.close();
-    if (root) rmSync(root, { recursive: true, force: true });
+  const { app, root } = useApp({
+    tree: { "api/.env": ENV },
+    prefix: "tessary-raw-",
+    ready: (app) => app.find("textbox", "Value of DB_PASS", 30_000),
   });
 
   it("is not part of the first page: its chunk is fetched after the first file is shown", async () => {

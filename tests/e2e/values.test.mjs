@@ -3,13 +3,12 @@
 // edited in the table and saved; the saved file, read by Node's own loader,
 // holds exactly what was typed.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { parse } from "dotenv";
 import { Key } from "selenium-webdriver";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { press, retype, tableKeys, toastDescription, waitForStatus } from "./views-steps.mjs";
 
 const PEM = "-----BEGIN PRIVATE KEY-----\nMIIEvQIBADANBg\n-----END PRIVATE KEY-----";
@@ -25,19 +24,12 @@ const ENV = [
 ].join("\n");
 
 describe("values as programs load them", () => {
-  let app;
-  let root;
+  const { app, root } = useApp({
+    tree: { "svc/.env": ENV, "svc/package.json": "{}\n" },
+    prefix: "tessary-values-",
+    ready: (app) => waitForStatus(app, "Loaded .env"),
+  });
   const envPath = () => join(root, "svc", ".env");
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-values-"), { "svc/.env": ENV, "svc/package.json": "{}\n" });
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
-  });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
 
   it("reads the file as the project's loader does, detected from its project file", async () => {
     const select = await app.find("combobox", "Read as");

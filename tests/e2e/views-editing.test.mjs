@@ -4,10 +4,9 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import {
   diffEntries,
   dismissToasts,
@@ -23,22 +22,15 @@ import {
 const API_ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\nexport PORT = 8080\n";
 
 describe("editing a restored folder", () => {
-  let app;
-  let root;
-  const apiEnv = () => join(root, "api", ".env");
-
-  before(async () => {
-    root = writeTree(tempDir("tessary-views-"), {
+  const { app, root } = useApp({
+    tree: {
       "api/.env": API_ENV,
       "api/.env.local": "LOCAL=1\n",
       "web/.env": "WEB_URL=http://localhost:3000\n",
-    });
-    app = await launchRestored(root);
+    },
+    prefix: "tessary-views-",
   });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
-  });
+  const apiEnv = () => join(root, "api", ".env");
 
   it("restores the last folder: projects listed, the first group selected, its first file open", async () => {
     await waitForStatus(app, "Loaded .env");

@@ -3,12 +3,11 @@
 // the folder returns to the empty state, and only then does a restart stay
 // there.
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { Key } from "selenium-webdriver";
-import { launchRestored, tempDir } from "./lib/app.mjs";
-import { writeTree } from "./lib/fixtures.mjs";
+import { useApp } from "./lib/use-app.mjs";
 import { dismissToasts, retype, toastDescription, waitForStatus } from "./views-steps.mjs";
 
 /** Opens the language list from the keyboard and chooses by typing the option's first letters. */
@@ -32,16 +31,10 @@ async function dialogTitle(app) {
 }
 
 describe("settings", () => {
-  let app;
-  let root;
-  before(async () => {
-    root = writeTree(tempDir("tessary-views-settings-"), { "svc/.env": "MODE=dev\n" });
-    app = await launchRestored(root);
-    await waitForStatus(app, "Loaded .env");
-  });
-  after(async () => {
-    await app?.close();
-    rmSync(root, { recursive: true, force: true });
+  const { app, root } = useApp({
+    tree: { "svc/.env": "MODE=dev\n" },
+    prefix: "tessary-views-settings-",
+    ready: (app) => waitForStatus(app, "Loaded .env"),
   });
 
   it("switches to Japanese at once; the dialog stays open and the save toast ends with 。", async () => {

@@ -148,15 +148,26 @@ function patternArgs(name) {
 }
 
 export class App {
-  constructor(options) {
-    this.options = options;
-    this.dataHome = options.dataHome;
+  /** Options as `launchApp` takes them; the app starts with `start()`. */
+  constructor(options = {}) {
     this.driver = null;
     this.log = "";
+    this.configure(options);
+  }
+
+  /**
+   * Sets the launch options anew, before the first start: for an app the
+   * tests hold before they know how it is to run (as nobody, say).
+   */
+  configure(options) {
+    this.options = { binary: BINARY, args: ["--automation"], env: {}, ...options };
+    this.dataHome = options.dataHome;
+    return this;
   }
 
   /** Starts WebKitWebDriver and the app; rejects within the session bound. */
   async start() {
+    this.dataHome ??= tempDir();
     const port = await freePort();
     const env = {
       ...process.env,
@@ -222,7 +233,8 @@ export class App {
       this.driver = null;
     }
     await this.stopProcesses();
-    if (!keepData && !this.options.keepData) rmSync(this.dataHome, { recursive: true, force: true });
+    // An app that never started has no data home.
+    if (!keepData && !this.options.keepData && this.dataHome) rmSync(this.dataHome, { recursive: true, force: true });
   }
 
   /** The same app again, on the same storage, as a person restarting it. */
@@ -347,25 +359,7 @@ export class App {
  * `binary` and `browserName` drive another WebKitGTK browser instead.
  */
 export async function launchApp(options = {}) {
-  const app = new App({
-    binary: BINARY,
-    args: ["--automation"],
-    env: {},
-    ...options,
-    dataHome: options.dataHome ?? tempDir(),
-  });
-  return app.start();
-}
-
-/**
- * The app as a person finds it after picking `root` once: the folder is
- * remembered, and the restarted app restores it by itself.
- */
-export async function launchRestored(root, options = {}) {
-  const app = await launchApp(options);
-  await app.setStorage({ "tessary:lastRoot": root });
-  await app.restart();
-  return app;
+  return new App(options).start();
 }
 
 /** Runs xdotool; its output, trimmed. Throws when it fails or hangs. */

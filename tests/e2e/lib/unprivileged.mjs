@@ -6,7 +6,7 @@
 // app (same process, so the driver still ends it). The user gets a home and
 // XDG folders it may write, and a copy of the X server's cookie.
 //
-//   const app = await launchRestored(root, unprivileged());
+//   const { app } = useApp({ tree, launch: unprivileged });
 //   processUid(app.appPid());   // 65534
 
 import { spawnSync } from "node:child_process";
@@ -45,7 +45,7 @@ export function processUid(pid) {
 }
 
 /**
- * Launch options for `launchApp`/`launchRestored` that run the app as
+ * Launch options for `launchApp` (or `useApp`'s `launch`) that run the app as
  * nobody. Throws at once when nobody cannot run the binary at all (a build
  * folder under a private home, say), so the cause is plain.
  */
