@@ -39,7 +39,8 @@ describe("problems found and fixed in place", () => {
     assert.deepEqual(await entries(app), [
       'Line 6: Go (godotenv) does not load this file: a line without "="',
       "Line 1: Loaders read COLOR differently: Python (python-dotenv) and Docker Compose read another value.",
-      "Line 2: URL refers to HOST, which is not set above it.",
+      // Values are hidden: the name the reference uses is part of URL's value.
+      "Line 2: URL refers to a name that is not set above it.",
       "Line 3: A is set 2 times; the last one (line 4) is used.",
       "Line 5: RUN holds $(…): the shell and some loaders run it as a command.",
       // Style, folded away (still in the page).
