@@ -47,6 +47,9 @@ export function isLetterOrNumber(codePoint: number): boolean {
   return LETTER_OR_NUMBER.test(String.fromCodePoint(codePoint));
 }
 
+/** A quote or a backslash: what may carry a value or a statement past the end of its line. */
+export const QUOTE_OR_ESCAPE = /['"`\\]/;
+
 export const LINE_FEED = 0x0a;
 export const CARRIAGE_RETURN = 0x0d;
 export const BACKSLASH = 0x5c;

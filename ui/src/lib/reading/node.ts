@@ -5,7 +5,9 @@
 // at the first "#", a line the pattern cannot match is skipped without a word,
 // and nothing is ever expanded.
 
-import type { Assignment, LoaderReader, QuoteStyle } from "@/lib/reading/types";
+import type { Assignment, EditedLines, FileReading, LoaderReader, QuoteStyle, Reader, Variable } from "@/lib/reading/types";
+import { at, lineOf } from "@/lib/reading/fileReading";
+import { QUOTE_OR_ESCAPE } from "@/lib/reading/chars";
 
 // The loader's pattern, with what comes before the key (group 1) and the
 // separator (group 3) captured too, so that offsets follow from the lengths
@@ -69,3 +71,36 @@ export const readNode: LoaderReader = (source) => {
   }
   return { assignments, problems: [] };
 };
+
+// What the pattern lets a line take over from the line above it: a
+// separator or a quoted value (its blanks cross line ends).
+const CONTINUES_ABOVE = /^[\s\uFEFF]*[=:'"`]/;
+
+/**
+ * The pattern lets "=" and a value start on a later line: an empty value may
+ * take a quoted one from below, and a line that starts with "=" or a quote
+ * may be taken by the line above. A value that starts with a quote that
+ * never closes is read bare, until a quote further down closes it: one in
+ * the new lines, or one the edit adds below an old one.
+ */
+function editStaysLocal({ before, fragment, oldLast, added }: EditedLines): boolean {
+  if (fragment.variables.some((variable) => variable.valueStart === variable.valueEnd)) return false;
+  for (let line = 0; line < added; line++) if (CONTINUES_ABOVE.test(lineOf(fragment, line))) return false;
+  const count = before.lineStarts.length;
+  let below = oldLast + 1;
+  while (below < count && before.lines[below]!.kind === "blank") below++;
+  if (below < count && CONTINUES_ABOVE.test(lineOf(before, below))) return false;
+  if (fragment.variables.some(opensUnclosedQuote(fragment))) return false;
+  const unclosedBefore = opensUnclosedQuote(before);
+  for (let index = 0; index < before.variables.length && before.variables[index]!.first <= oldLast; index++) {
+    if (unclosedBefore(before.variables[index]!)) return false;
+  }
+  return true;
+}
+
+/** Whether a variable of `reading` is read bare although it starts with a quote (or an escape). */
+function opensUnclosedQuote(reading: FileReading): (variable: Variable) => boolean {
+  return (variable) => variable.quote === "none" && QUOTE_OR_ESCAPE.test(reading.text[at(reading, variable).valueStart] ?? "");
+}
+
+export const nodeReader: Reader = { read: readNode, editStaysLocal };

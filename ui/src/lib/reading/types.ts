@@ -128,3 +128,29 @@ export interface FileReading {
   /** The first problem for which the loader refuses the file; null when it loads it. */
   rejected: LineProblem | null;
 }
+
+/**
+ * An edit as the reading after it sees it: the lines `first` to `oldLast` of
+ * `before` replaced by the first `added` lines of `fragment`, which is those
+ * new lines read alone (with one more, empty, when a line feed ends them).
+ */
+export interface EditedLines {
+  before: FileReading;
+  fragment: FileReading;
+  first: number;
+  oldLast: number;
+  added: number;
+}
+
+/** How the page reads one loader. */
+export interface Reader {
+  /** The loader's own parse of a text. */
+  read: LoaderReader;
+  /**
+   * Whether the loader reads the lines of an edit alone as it reads them
+   * within the file, as far as its own syntax goes: what reaches across
+   * lines for every loader (a quote left open, a backslash, a refusal) is
+   * ruled out before it is asked. Absent: nothing else reaches.
+   */
+  editStaysLocal?: (edit: EditedLines) => boolean;
+}

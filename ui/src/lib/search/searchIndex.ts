@@ -294,7 +294,7 @@ export class SearchIndex {
   private readFile(known: IndexedFile, read: EnvFileText): IndexedFile {
     const loader = this.project(known.projectId)?.loader ?? known.loader;
     const text = read.text;
-    const parse = READERS[loader](text);
+    const parse = READERS[loader].read(text);
     const assignments = parse.assignments;
     const count = assignments.length;
     const data = new Uint32Array(3 * count);
