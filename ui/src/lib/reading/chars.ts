@@ -50,10 +50,25 @@ export function isLetterOrNumber(codePoint: number): boolean {
 /** A quote or a backslash: what may carry a value or a statement past the end of its line. */
 export const QUOTE_OR_ESCAPE = /['"`\\]/;
 
+// The characters the readers look for, by name.
 export const LINE_FEED = 0x0a;
 export const CARRIAGE_RETURN = 0x0d;
-export const BACKSLASH = 0x5c;
+export const DOUBLE_QUOTE = 0x22;
 export const HASH = 0x23;
+export const DOLLAR = 0x24;
+export const SINGLE_QUOTE = 0x27;
+export const PLUS = 0x2b;
+export const DASH = 0x2d;
+export const DOT = 0x2e;
+export const COLON = 0x3a;
+export const EQUALS = 0x3d;
+export const QUESTION_MARK = 0x3f;
+export const LEFT_BRACKET = 0x5b;
+export const BACKSLASH = 0x5c;
+export const RIGHT_BRACKET = 0x5d;
+export const UNDERSCORE = 0x5f;
+export const LEFT_BRACE = 0x7b;
+export const RIGHT_BRACE = 0x7d;
 export const BYTE_ORDER_MARK = 0xfeff;
 
 /** The offset of the line feed that ends the line holding `from`, or the text's length. */
