@@ -41,10 +41,19 @@ const LETTER_OR_NUMBER = /^[\p{L}\p{N}]$/u;
 
 /** Go's unicode.IsLetter || unicode.IsNumber, for one code point. */
 export function isLetterOrNumber(codePoint: number): boolean {
-  if (codePoint < 0x80) {
-    return (codePoint >= 0x30 && codePoint <= 0x39) || ((codePoint | 0x20) >= 0x61 && (codePoint | 0x20) <= 0x7a);
-  }
+  if (codePoint < 0x80) return isAsciiDigit(codePoint) || isAsciiLetter(codePoint);
   return LETTER_OR_NUMBER.test(String.fromCodePoint(codePoint));
+}
+
+/** A to Z, a to z. */
+export function isAsciiLetter(code: number): boolean {
+  const lower = code | 0x20;
+  return lower >= 0x61 && lower <= 0x7a;
+}
+
+/** 0 to 9. */
+export function isAsciiDigit(code: number): boolean {
+  return code >= 0x30 && code <= 0x39;
 }
 
 /** A quote or a backslash: what may carry a value or a statement past the end of its line. */
@@ -87,26 +96,4 @@ export function nextLineStart(text: string, from: number): number {
 export function hasLineFeed(text: string, from: number, to: number): boolean {
   const at = text.indexOf("\n", from);
   return at !== -1 && at < to;
-}
-
-// Godotenv and Compose's reader, which grew from it, share these two.
-
-/** Past blank space (line feeds too) and whole comment lines, to where the next statement starts. */
-export function statementStart(text: string, from: number): number {
-  const n = text.length;
-  let pos = from;
-  for (;;) {
-    while (pos < n && isGoSpace(text.charCodeAt(pos))) pos++;
-    if (pos >= n || text.charCodeAt(pos) !== HASH) return pos;
-    const end = text.indexOf("\n", pos);
-    if (end === -1) return n;
-    pos = end;
-  }
-}
-
-/** `text` without the blanks (Go's set) at its end. */
-export function trimEndGo(text: string): string {
-  let end = text.length;
-  while (end > 0 && isGoSpace(text.charCodeAt(end - 1))) end--;
-  return end === text.length ? text : text.slice(0, end);
 }
