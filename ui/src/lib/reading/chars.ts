@@ -29,7 +29,7 @@ export function isGoBlank(code: number): boolean {
 /** Python's str.isspace (and `\s` in its patterns), which also counts U+001C to U+001F. */
 export function isPythonSpace(code: number): boolean {
   if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d) || (code >= 0x1c && code <= 0x1f);
-  return isGoSpace(code);
+  return code >= 0x85 && isGoSpace(code);
 }
 
 /** A Python blank that is not a line end (`[^\S\r\n]`). */

@@ -41,7 +41,8 @@ const ESCAPE = /\\(?:[abcfnrtv$"\\]|0[0-9]{0,3})/g;
 const OCTAL_BYTE = /^[0-7]{3}$/;
 
 // The ASCII characters a key may hold: letters, digits, "_", ".", "-", "["
-// and "]", and blanks (refused once the key is read).
+// and "]", and blanks (refused once the key is read). A table, because it
+// is asked for every character of every key.
 const KEY_ASCII = new Uint8Array(0x80);
 for (let code = 0; code < 0x80; code++) {
   const other = code === UNDERSCORE || code === DOT || code === DASH || code === LEFT_BRACKET || code === RIGHT_BRACKET;

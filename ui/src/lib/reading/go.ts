@@ -34,6 +34,7 @@ const ESCAPE = /\\[^\n]/g;
 const DROP_BACKSLASH = /\\([^$])/g;
 
 // The ASCII characters a key may hold: letters, digits, "_", "." and blanks.
+// A table, because it is asked for every character of every key.
 const KEY_ASCII = new Uint8Array(0x80);
 for (let code = 0; code < 0x80; code++) {
   if (isGoBlank(code) || code === UNDERSCORE || code === DOT || isLetterOrNumber(code)) KEY_ASCII[code] = 1;
