@@ -60,24 +60,32 @@ export function isAsciiDigit(code: number): boolean {
 export const QUOTE_OR_ESCAPE = /['"`\\]/;
 
 // The characters the readers look for, by name.
+export const TAB = 0x09;
 export const LINE_FEED = 0x0a;
 export const CARRIAGE_RETURN = 0x0d;
+export const SPACE = 0x20;
+export const EXCLAMATION_MARK = 0x21;
 export const DOUBLE_QUOTE = 0x22;
 export const HASH = 0x23;
 export const DOLLAR = 0x24;
 export const SINGLE_QUOTE = 0x27;
+export const LEFT_PARENTHESIS = 0x28;
+export const RIGHT_PARENTHESIS = 0x29;
 export const PLUS = 0x2b;
 export const DASH = 0x2d;
 export const DOT = 0x2e;
 export const COLON = 0x3a;
+export const SEMICOLON = 0x3b;
 export const EQUALS = 0x3d;
 export const QUESTION_MARK = 0x3f;
 export const LEFT_BRACKET = 0x5b;
 export const BACKSLASH = 0x5c;
 export const RIGHT_BRACKET = 0x5d;
 export const UNDERSCORE = 0x5f;
+export const BACKTICK = 0x60;
 export const LEFT_BRACE = 0x7b;
 export const RIGHT_BRACE = 0x7d;
+export const TILDE = 0x7e;
 export const BYTE_ORDER_MARK = 0xfeff;
 
 /** The offset of the line feed that ends the line holding `from`, or the text's length. */

@@ -9,7 +9,28 @@
 // assignment.
 
 import type { Assignment, LoaderReader, Problem, ProblemReason, QuoteStyle } from "@/lib/reading/types";
-import { BACKSLASH, BYTE_ORDER_MARK, HASH, LINE_FEED } from "@/lib/reading/chars";
+import {
+  BACKSLASH,
+  BACKTICK,
+  BYTE_ORDER_MARK,
+  DOLLAR,
+  DOUBLE_QUOTE,
+  EXCLAMATION_MARK,
+  HASH,
+  LEFT_BRACE,
+  LEFT_PARENTHESIS,
+  LINE_FEED,
+  RIGHT_BRACE,
+  RIGHT_PARENTHESIS,
+  SEMICOLON,
+  SINGLE_QUOTE,
+  SPACE,
+  TAB,
+  TILDE,
+  UNDERSCORE,
+  isAsciiDigit,
+  isAsciiLetter,
+} from "@/lib/reading/chars";
 
 const ASSIGNMENT_START = /[A-Za-z_][A-Za-z0-9_]*=/y;
 // `NAME[index]=`: sets one element of an array, which the shell cannot export.
@@ -52,15 +73,6 @@ class Stop extends Error {
     super(problem.reason);
   }
 }
-
-const SPACE = 0x20;
-const TAB = 0x09;
-const QUOTE = 0x27;
-const DOUBLE_QUOTE = 0x22;
-const DOLLAR = 0x24;
-const BACKTICK = 0x60;
-const TILDE = 0x7e;
-const SEMICOLON = 0x3b;
 
 // How a word treats each ASCII character: ORDINARY, ENDS_WORD (blanks, the
 // line feed and the operators) or SPECIAL (quotes, escapes, expansions, and
@@ -202,7 +214,7 @@ function parseWord(text: string, start: number): Word {
           at++;
         }
         break;
-      case QUOTE: {
+      case SINGLE_QUOTE: {
         plain = false;
         const close = text.indexOf("'", at + 1);
         if (close === -1) throw new Stop({ at, reason: "unclosedQuote" });
@@ -315,29 +327,29 @@ function doubleQuoted(text: string, open: number): { end: number; value: string;
 // quotes `$'…'` and `$"…"`. Any other "$" is an ordinary character.
 function dollar(text: string, at: number, inDouble: boolean): { end: number; expands: boolean; bad?: boolean } {
   const next = text.charCodeAt(at + 1);
-  if (next === 0x28) return { end: balanced(text, at, at + 1, 0x28, 0x29), expands: true };
-  if (next === 0x7b) {
-    const end = balanced(text, at, at + 1, 0x7b, 0x7d);
+  if (next === LEFT_PARENTHESIS) return { end: balanced(text, at, at + 1, LEFT_PARENTHESIS, RIGHT_PARENTHESIS), expands: true };
+  if (next === LEFT_BRACE) {
+    const end = balanced(text, at, at + 1, LEFT_BRACE, RIGHT_BRACE);
     return { end, expands: true, bad: badSubstitution(text, at + 2, end - 1) };
   }
-  if (next === 0x5f || ((next | 0x20) >= 0x61 && (next | 0x20) <= 0x7a)) {
+  if (next === UNDERSCORE || isAsciiLetter(next)) {
     let end = at + 2;
     for (;;) {
       const code = text.charCodeAt(end);
-      if (code === 0x5f || (code >= 0x30 && code <= 0x39) || ((code | 0x20) >= 0x61 && (code | 0x20) <= 0x7a)) end++;
+      if (code === UNDERSCORE || isAsciiDigit(code) || isAsciiLetter(code)) end++;
       else break;
     }
     return { end, expands: true };
   }
-  if ((next >= 0x30 && next <= 0x39) || "@*#?$!-".includes(text[at + 1] ?? " ")) {
+  if (isAsciiDigit(next) || "@*#?$!-".includes(text[at + 1] ?? " ")) {
     return { end: at + 2, expands: true };
   }
-  if (!inDouble && next === QUOTE) {
+  if (!inDouble && next === SINGLE_QUOTE) {
     // ANSI-C quoting: the shell decodes its escapes.
     for (let i = at + 2; i < text.length; i++) {
       const code = text.charCodeAt(i);
       if (code === BACKSLASH) i++;
-      else if (code === QUOTE) return { end: i + 1, expands: true };
+      else if (code === SINGLE_QUOTE) return { end: i + 1, expands: true };
     }
     throw new Stop({ at, reason: "unclosedQuote" });
   }
@@ -353,7 +365,7 @@ const PARAMETER = /(?:[A-Za-z_][A-Za-z0-9_]*|[0-9]+|[@*#?$!-])(?=[}:\-=?+#%/^,@[
 function badSubstitution(text: string, from: number, close: number): boolean {
   const first = text.charCodeAt(from);
   if (from >= close) return true;
-  if (first === 0x23 || first === 0x21) return false; // ${#…} and ${!…}
+  if (first === HASH || first === EXCLAMATION_MARK) return false; // ${#…} and ${!…}
   PARAMETER.lastIndex = from;
   if (!PARAMETER.test(text)) return true;
   return PARAMETER.lastIndex > close;
@@ -375,7 +387,7 @@ function balanced(text: string, dollarAt: number, open: number, opening: number,
     } else if (code === BACKSLASH) {
       at += 2;
       continue;
-    } else if (code === QUOTE) {
+    } else if (code === SINGLE_QUOTE) {
       const close = text.indexOf("'", at + 1);
       if (close === -1) break;
       at = close + 1;
