@@ -7,11 +7,12 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-// Each folder under src/features/ is one feature. Another feature may import
-// only its public face (`@/features/<name>`, its index.ts), never a file
-// inside it; within a feature, files import each other freely. Relative
-// imports that climb out of a folder are refused too, so the rule cannot be
-// walked around.
+// Each folder under src/features/ is one feature. A feature imports no other
+// feature: the page composes them (src/App.tsx), handing each the parts of
+// others it shows through slots; what several features need lives in lib/,
+// state/ or components/. Within a feature, files import each other freely.
+// Relative imports that climb out of a folder are refused too, so the rule
+// cannot be walked around.
 const features = readdirSync(new URL("src/features/", import.meta.url), { withFileTypes: true })
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
@@ -23,8 +24,8 @@ const featureBoundaries = features.map((feature) => ({
       {
         patterns: [
           {
-            group: ["@/features/*/**", `!@/features/${feature}/**`],
-            message: "Import another feature through its index (`@/features/<name>`), not a file inside it.",
+            group: ["@/features/*", "@/features/*/**", `!@/features/${feature}`, `!@/features/${feature}/**`],
+            message: "A feature does not import another: the page composes them (src/App.tsx) through slots.",
           },
           {
             group: ["../*"],

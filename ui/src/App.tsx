@@ -1,16 +1,37 @@
 import { Toaster } from "@/components/ui/toaster";
 import { EditorCard } from "@/features/editor/EditorCard";
-import { EnvFilesCard } from "@/features/envFiles/EnvFilesCard";
+import { EnvFilesCard, type FileMarks } from "@/features/envFiles";
+import { DiskChangeBanner } from "@/features/guard";
 import { LeaveGuard } from "@/features/guard/LeaveGuard";
 import { LazyQuestionDialog } from "@/features/guard/LazyQuestionDialog";
+import { BackupIgnoreNote, CompareTab, ExampleComparison, GitBadge, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
+import { ProblemsTab } from "@/features/problems";
 import { ProjectSidebar } from "@/features/projects/ProjectSidebar";
+import { ReadAsSelect } from "@/features/reading";
+import { MissingKeysMarker, SearchButton } from "@/features/search";
 import { LazySearchDialog } from "@/features/search/LazySearchDialog";
 import { LazySettingsDialog } from "@/features/settings/LazySettingsDialog";
 import { VariableTable } from "@/features/variables/VariableTable";
 import { usePageSelector } from "@/state/AppStateProvider";
+
+// The page is composed here: each feature draws its own part and takes the
+// parts of others through slots, so no feature imports another.
+
+const FILE_MARKS: FileMarks = {
+  before: (file) => <GitBadge file={file} />,
+  after: (file) => <MissingKeysMarker path={file.absolutePath} />,
+};
+
+const EDITOR_BANNERS = (
+  <>
+    <DiskChangeBanner />
+    <TrackedFileBanner />
+    <LeftoverTempsNotice />
+  </>
+);
 
 /** The empty state until a folder is chosen, then the main layout; dialog and toasts on both. */
 export function App() {
@@ -20,10 +41,18 @@ export function App() {
   return (
     <>
       {hasFolder ? (
-        <MainLayout sidebar={<ProjectSidebar />}>
+        <MainLayout sidebar={<ProjectSidebar />} headerActions={<SearchButton />}>
           <MainTitle />
-          <EnvFilesCard />
-          <EditorCard table={<VariableTable />} />
+          <EnvFilesCard marks={FILE_MARKS} />
+          <EditorCard
+            table={<VariableTable />}
+            readAs={<ReadAsSelect />}
+            note={<BackupIgnoreNote />}
+            banners={EDITOR_BANNERS}
+            comparison={<ExampleComparison />}
+            compareTab={<CompareTab />}
+            problemsTab={<ProblemsTab />}
+          />
         </MainLayout>
       ) : (
         <EmptyState />

@@ -6,21 +6,36 @@ import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
-import { DiskChangeBanner } from "@/features/guard";
-import { BackupIgnoreNote, CompareTab, ExampleComparison, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
-import { ReadAsSelect } from "@/features/reading";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
-import { ProblemsTab, useOpenProblems } from "@/features/problems";
 import { countedProblems } from "@/lib/checks/checks";
+import { useOpenProblems } from "@/state/useOpenProblems";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
 
 type Tab = PageState["activeTab"];
 const TABS: readonly Tab[] = ["table", "raw", "diff", "compare", "problems"];
 
+/**
+ * What other parts of the page show in the editor card; the page composes
+ * them in, so the card knows none of them.
+ */
+export interface EditorSlots {
+  /** The table of variables. */
+  table: ReactNode;
+  /** Beside the heading: how the file is read. */
+  readAs?: ReactNode;
+  /** Under the buttons: a note of a line about the header's settings. */
+  note?: ReactNode;
+  /** Over the tabs, each a line when it has something to say, then the comparison with the example file. */
+  banners?: ReactNode;
+  comparison?: ReactNode;
+  compareTab?: ReactNode;
+  problemsTab?: ReactNode;
+}
+
 /** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the five tabs. */
-export function EditorCard({ table }: { table: ReactNode }) {
+export function EditorCard({ table, readAs, note, banners, comparison, compareTab, problemsTab }: EditorSlots) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
   const maskValues = usePageSelector((state) => state.maskValues);
@@ -43,7 +58,7 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <h2 id="variables-heading" className="text-lg font-semibold">
             {t("variables")}
           </h2>
-          <ReadAsSelect />
+          {readAs}
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <LabelledSwitch
@@ -72,13 +87,11 @@ export function EditorCard({ table }: { table: ReactNode }) {
           </Button>
         </div>
       </div>
-      <BackupIgnoreNote />
+      {note}
       <div className="mt-4">
-        <DiskChangeBanner />
-        <TrackedFileBanner />
-        <LeftoverTempsNotice />
+        {banners}
         <DuplicateKeysBanner />
-        <ExampleComparison />
+        {comparison}
         <Tabs
           value={activeTab}
           onValueChange={(value) => {
@@ -102,12 +115,8 @@ export function EditorCard({ table }: { table: ReactNode }) {
           <TabsContent value="diff">
             <DiffTab />
           </TabsContent>
-          <TabsContent value="compare">
-            <CompareTab />
-          </TabsContent>
-          <TabsContent value="problems">
-            <ProblemsTab />
-          </TabsContent>
+          <TabsContent value="compare">{compareTab}</TabsContent>
+          <TabsContent value="problems">{problemsTab}</TabsContent>
         </Tabs>
       </div>
     </section>

@@ -1,26 +1,31 @@
+import type { ReactNode } from "react";
 import { TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
-import type { EnvFileRef, GitFileStatus } from "@/lib/types";
-import { formatModifiedAt, formatSize } from "@/features/envFiles/format";
-import { GitBadge } from "@/features/health";
-import { MissingKeysMarker } from "@/features/search";
+import type { EnvFileRef } from "@/lib/types";
+import { formatModifiedAt, formatSize } from "@/lib/fileFormat";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { isDirty, selectedGroup } from "@/state/selectors";
 
 // One empty list for "no group selected", so the selection keeps its identity.
 const NO_FILES: EnvFileRef[] = [];
 
+/**
+ * What other parts of the page mark on each file (git's view of it, the
+ * keys it lacks), before and after its count of problems; the page composes
+ * them in.
+ */
+export type FileMarks = { before?: (file: EnvFileRef) => ReactNode; after?: (file: EnvFileRef) => ReactNode };
+
 /** The files of the selected project; the open one is highlighted. */
-export function EnvFilesCard() {
+export function EnvFilesCard({ marks = {} }: { marks?: FileMarks }) {
   const { t } = useTranslation();
   const files = usePageSelector((state) => selectedGroup(state)?.envFiles ?? NO_FILES);
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const selectedId = usePageSelector((state) => state.selectedFile?.id ?? null);
   const dirty = usePageSelector(isDirty);
-  const gitStatus = usePageSelector((state) => state.gitStatus);
   const problemCounts = usePageSelector((state) => state.problemCounts);
   const { openEnvFile } = useHandlers();
   return (
@@ -33,7 +38,7 @@ export function EnvFilesCard() {
         files={files}
         selectedId={selectedId}
         unsavedLabel={dirty ? t("unsavedChanges") : null}
-        gitStatus={gitStatus}
+        marks={marks}
         problemCounts={problemCounts}
         onOpen={openEnvFile}
       />
@@ -46,14 +51,13 @@ type FileListProps = {
   selectedId: string | null;
   /** Spoken name of the open file's unsaved-changes dot; null while it has none. */
   unsavedLabel: string | null;
-  /** Git's view of the files, by absolutePath. */
-  gitStatus: Record<string, GitFileStatus>;
+  marks: FileMarks;
   /** Errors and warnings of the files checked so far, by absolutePath. */
   problemCounts: Record<string, number>;
   onOpen: (file: EnvFileRef) => unknown;
 };
 
-function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, onOpen }: FileListProps) {
+function FileList({ files, selectedId, unsavedLabel, marks, problemCounts, onOpen }: FileListProps) {
   const { i18n } = useTranslation();
   if (files.length === 0) return null;
   return (
@@ -79,9 +83,9 @@ function FileList({ files, selectedId, unsavedLabel, gitStatus, problemCounts, o
                       className="size-2 shrink-0 rounded-full bg-save"
                     />
                   )}
-                  <GitBadge file={file} status={gitStatus[file.absolutePath]} />
+                  {marks.before?.(file)}
                   <ProblemMarker count={problemCounts[file.absolutePath] ?? 0} />
-                  <MissingKeysMarker path={file.absolutePath} />
+                  {marks.after?.(file)}
                 </span>
                 <span className="shrink-0 text-xs text-muted-foreground">{formatSize(file.size, i18n.language)}</span>
               </span>

@@ -1,3 +1,3 @@
-// What other features may use of this one: how the file list writes a size and a time.
+// What the page composes of this feature: the file list of the selected project.
 
-export { formatModifiedAt, formatSize } from "@/features/envFiles/format";
+export { EnvFilesCard, type FileMarks } from "@/features/envFiles/EnvFilesCard";

@@ -5,7 +5,7 @@
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { isExampleFile } from "@/lib/exampleFile";
-import type { EnvFileRef, GitFileStatus } from "@/lib/types";
+import type { EnvFileRef } from "@/lib/types";
 import { usePageSelector } from "@/state/AppStateProvider";
 import { openFileGitStatus } from "@/state/selectors";
 
@@ -14,8 +14,9 @@ import { openFileGitStatus } from "@/state/selectors";
  * ignored file, a file outside any repository, an unknown state, or an
  * example file, whose place is in the repository.
  */
-export function GitBadge({ file, status }: { file: EnvFileRef; status: GitFileStatus | undefined }) {
+export function GitBadge({ file }: { file: EnvFileRef }) {
   const { t } = useTranslation();
+  const status = usePageSelector((state) => state.gitStatus[file.absolutePath]);
   if (!status || isExampleFile(file.fileName)) return null;
   if (status.state === "tracked") return <Badge variant="destructive">{t("trackedByGit")}</Badge>;
   if (status.state === "untracked") return <Badge variant="caution">{t("notIgnoredByGit")}</Badge>;

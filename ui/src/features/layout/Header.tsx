@@ -1,14 +1,14 @@
-import { useEffect } from "react";
+import { useEffect, type ReactNode } from "react";
 import { RefreshCw } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { AppIcon } from "@/components/AppIcon";
 import { Button } from "@/components/ui/button";
 import { FolderButton } from "@/features/layout/FolderButton";
 import { SettingsButton } from "@/features/layout/SettingsButton";
-import { SearchButton } from "@/features/search";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
-export function Header() {
+/** The app's name, then `actions` (other parts' buttons) before the scan, folder and settings buttons. */
+export function Header({ actions }: { actions?: ReactNode }) {
   const { t } = useTranslation();
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const rootPath = usePageSelector((state) => state.rootPath);
@@ -39,7 +39,7 @@ export function Header() {
           </Button>
         ) : (
           <>
-            <SearchButton />
+            {actions}
             <Button variant="outline" disabled={rootPath === null} onClick={() => void rescan()}>
               <RefreshCw aria-hidden="true" />
               {t("rescan")}

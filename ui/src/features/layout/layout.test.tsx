@@ -3,7 +3,7 @@ import { act, fireEvent, waitFor } from "@testing-library/react";
 import { deferred } from "@/test/fakeBridge";
 import { group, renderPage, screen, within } from "@/test/pageHarness";
 import { fileRef } from "@/test/fixtures";
-import { formatModifiedAt } from "@/features/envFiles";
+import { formatModifiedAt } from "@/lib/fileFormat";
 import { i18n } from "@/lib/i18n";
 
 const FILES = {

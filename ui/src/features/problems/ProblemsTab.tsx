@@ -3,8 +3,8 @@ import { CircleX, KeyRound, Paintbrush, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import type { FileProblem, FixId, Severity } from "@/lib/checks/checks";
-import { FIX_NAMES, problemSentence } from "@/features/problems/problemText";
-import { useOpenProblems } from "@/features/problems/useProblems";
+import { FIX_NAMES, problemSentence } from "@/lib/checks/problemText";
+import { useOpenProblems } from "@/state/useOpenProblems";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { LastFix } from "@/state/reducer";
 

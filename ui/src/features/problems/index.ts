@@ -1,6 +1,3 @@
-// What other features may use of this one: the Problems tab, the open file's
-// problems, and the sentence that tells one of them.
+// What the page composes of this feature: the Problems tab.
 
 export { ProblemsTab } from "@/features/problems/ProblemsTab";
-export { problemSentence } from "@/features/problems/problemText";
-export { useOpenProblems } from "@/features/problems/useProblems";

@@ -8,7 +8,8 @@ import { useScrollParent } from "@/components/ui/scroll-area";
 import { readLines, variableText, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import { normalizeKey } from "@/features/variables/renameKey";
 import { isValidKey } from "@/lib/keyRule";
-import { problemSentence, useOpenProblems } from "@/features/problems";
+import { problemSentence } from "@/lib/checks/problemText";
+import { useOpenProblems } from "@/state/useOpenProblems";
 import {
   estimatedRowHeight,
   ROW_GAP,

@@ -52,7 +52,8 @@ import { MATCH_AT_PHRASE, hiddenTextKept } from "@/features/editor/raw/searchAnn
 import { rawEditorTheme } from "@/features/editor/raw/theme";
 import type { TranslationKey } from "@/lib/i18n";
 import { readAfterEdit, type LoaderId } from "@/lib/reading/reading";
-import { problemSentence, useOpenProblems } from "@/features/problems";
+import { problemSentence } from "@/lib/checks/problemText";
+import { useOpenProblems } from "@/state/useOpenProblems";
 import type { FileProblem } from "@/lib/checks/checks";
 import { useHandlers, useHoldChange, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader } from "@/state/selectors";

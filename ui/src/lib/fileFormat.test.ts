@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { formatModifiedAt, formatSize } from "@/features/envFiles/format";
+import { formatModifiedAt, formatSize } from "@/lib/fileFormat";
 
 // Intl puts a no-break or narrow no-break space in some of these.
 const plain = (text: string) => text.replace(/\s/g, " ");

@@ -5,7 +5,7 @@ import { checkFile, type CheckId } from "@/lib/checks/checks";
 import { parseRawText } from "@/lib/lineModel";
 import { readLines, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/write";
-import { problemSentence } from "@/features/problems/problemText";
+import { problemSentence } from "@/lib/checks/problemText";
 import { translate } from "@/lib/i18n";
 
 // Every check of the page raised at least once, by values that share no text
