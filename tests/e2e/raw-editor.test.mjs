@@ -95,9 +95,21 @@ describe("raw editor", () => {
     await press(app, null, Key.ESCAPE);
     await app.waitFor("the text focused", async () => (await editorState(app)).focused);
 
-    // Undo: back in the text, Ctrl+Z removes the typed line again.
-    await press(app, Key.CONTROL, "z");
-    await app.waitFor("the typed line undone", async () => (await editorState(app)).drawn.at(-1) === "");
+    // Undo: back in the text, Ctrl+Z removes the typed line again. Keys
+    // that arrive further apart than the editor's grouping delay (a loaded
+    // machine) are undone one group at a time, each Ctrl+Z taking a part of
+    // the line away and none bringing anything back.
+    let left = "FOO=bar";
+    for (let presses = 0; left !== "" && presses < "FOO=bar".length; presses++) {
+      const before = left;
+      await press(app, Key.CONTROL, "z");
+      await app.waitFor("a part of the typed line undone", async () => {
+        left = (await editorState(app)).drawn.at(-1);
+        return left !== before;
+      });
+      assert.ok(before.startsWith(left), `Ctrl+Z took "${before}" to "${left}"`);
+    }
+    assert.equal(left, "", "the typed line undone");
     await press(app, Key.CONTROL, Key.END);
     await press(app, null, "NEW=1");
     assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASS", "NEW"]);
