@@ -7,7 +7,7 @@ import { loadavg } from "node:os";
 import { parse } from "../../ui/node_modules/dotenv/lib/main.js";
 import { parseRawText, serializeLines } from "../../ui/src/lib/lineModel";
 import { LOADERS, readText, valueMap } from "../../ui/src/lib/reading/reading";
-import { setValue } from "../../ui/src/lib/reading/write";
+import { setValue } from "../../ui/src/lib/reading/writeBack";
 import { checkFile } from "../../ui/src/lib/checks/checks";
 import { changeList } from "../../ui/src/state/selectors";
 

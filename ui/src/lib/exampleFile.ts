@@ -3,7 +3,7 @@
 // with it. Both files are read as the project's loader reads them.
 
 import { keyEntries, readLines, type LoaderId } from "@/lib/reading/reading";
-import { addVariable } from "@/lib/reading/write";
+import { addVariable } from "@/lib/reading/writeBack";
 import type { EnvFileRef, EnvLine } from "@/lib/types";
 
 /** Names an example file goes by, in the order they are looked for. */

@@ -7,7 +7,7 @@ import { Input } from "@/components/ui/input";
 import { Textarea } from "@/components/ui/textarea";
 import { useLiveValue } from "@/components/ui/live-value";
 import type { LoaderId } from "@/lib/reading/reading";
-import { othersReadDifferently } from "@/lib/reading/write";
+import { othersReadDifferently } from "@/lib/reading/writeBack";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
 
 export type RowActions = {

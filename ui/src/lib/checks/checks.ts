@@ -7,7 +7,7 @@
 import type { EnvLine } from "@/lib/types";
 import { secretKind } from "@/lib/checks/secrets";
 import { lineOf, readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
-import { CHECKED_LOADERS } from "@/lib/reading/write";
+import { CHECKED_LOADERS } from "@/lib/reading/writeBack";
 import { fixFor } from "@/lib/checks/fixes";
 import type { CheckContext, CheckId, FileProblem, Severity } from "@/lib/checks/types";
 import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";

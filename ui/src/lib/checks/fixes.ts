@@ -8,7 +8,7 @@ import type { EnvLine } from "@/lib/types";
 import type { CheckContext, FileProblem, FixId } from "@/lib/checks/types";
 import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
 import { lineOf, readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
-import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/write";
+import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/writeBack";
 
 const BYTE_ORDER_MARK = "\ufeff";
 // What an unquoted value is written as: the text after "=", up to a comment

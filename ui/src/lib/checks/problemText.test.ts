@@ -4,7 +4,7 @@ import { describe, expect, test } from "vitest";
 import { checkFile, type CheckId } from "@/lib/checks/checks";
 import { parseRawText } from "@/lib/lineModel";
 import { readLines, type LoaderId } from "@/lib/reading/reading";
-import { CHECKED_LOADERS } from "@/lib/reading/write";
+import { CHECKED_LOADERS } from "@/lib/reading/writeBack";
 import { problemSentence } from "@/lib/checks/problemText";
 import { translate } from "@/lib/i18n";
 

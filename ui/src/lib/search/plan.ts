@@ -5,7 +5,7 @@
 import { isValidKey } from "@/lib/keyRule";
 import { serializeLines, withLineEnding } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
-import { renameKeyReadBack, setValue } from "@/lib/reading/write";
+import { renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
 import type { EnvDocument, EnvLine } from "@/lib/types";
 
 export interface PlanFile {

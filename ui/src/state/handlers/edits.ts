@@ -9,7 +9,7 @@ import { addMissingKeys } from "@/lib/exampleFile";
 import type { FileProblem, FixId } from "@/lib/checks/checks";
 import { parseText, reparseText } from "@/lib/lineModel";
 import { loaderLabel, type LoaderId } from "@/lib/reading/reading";
-import { addVariable, removeKey, renameKeyReadBack, setValue } from "@/lib/reading/write";
+import { addVariable, removeKey, renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
 import type { EnvLine } from "@/lib/types";
 import { openExample, openLoader } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";

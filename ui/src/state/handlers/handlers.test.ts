@@ -3,7 +3,7 @@ import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
 import { parseRawText, serializeLines } from "@/lib/lineModel";
-import { setValue } from "@/lib/reading/write";
+import { setValue } from "@/lib/reading/writeBack";
 import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
 import type { ScanResult } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";

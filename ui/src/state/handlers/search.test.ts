@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { CommandError, type CommandClient } from "@/lib/client";
 import { serializeLines } from "@/lib/lineModel";
 import { readText, valueMap } from "@/lib/reading/reading";
-import { setValue } from "@/lib/reading/write";
+import { setValue } from "@/lib/reading/writeBack";
 import type { AppError, ProjectGroup } from "@/lib/types";
 import { createHandlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";

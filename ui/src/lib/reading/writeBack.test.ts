@@ -3,7 +3,7 @@ import { describe, expect, test } from "vitest";
 import { parseRawText, serializeLines } from "@/lib/lineModel";
 import type { EnvLine } from "@/lib/types";
 import { LOADERS, readLines, readText, valueMap, type LoaderId } from "@/lib/reading/reading";
-import { addVariable, CHECKED_LOADERS, removeKey, renameKey, setValue } from "@/lib/reading/write";
+import { addVariable, CHECKED_LOADERS, removeKey, renameKey, setValue } from "@/lib/reading/writeBack";
 import { seededRandom } from "@/test/random";
 
 // Frozen: an edit that changed its input instead of making new lines would throw.
