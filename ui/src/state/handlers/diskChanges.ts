@@ -4,7 +4,7 @@ import { failureText } from "@/lib/failures";
 import type { EnvFileRef, FileChangedNotice } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
 import { readExample, rereadCompareFile } from "@/state/handlers/beside";
-import { mayLeave } from "@/state/handlers/guard";
+import { mayLeave } from "@/state/handlers/leaveGuard";
 import { readFile } from "@/state/handlers/read";
 
 /** A notice from the native side: the open file's is shown; the example and compared files are read again. */

@@ -2,7 +2,7 @@
 
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
-import { mayLeave } from "@/state/handlers/guard";
+import { mayLeave } from "@/state/handlers/leaveGuard";
 import { readFile } from "@/state/handlers/read";
 
 /** Shows `group` and opens its first file; no question asked. */

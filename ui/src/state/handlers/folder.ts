@@ -2,7 +2,7 @@
 
 import { LAST_ROOT_KEY } from "@/lib/storage";
 import type { HandlerContext } from "@/state/handlers/context";
-import { mayLeave } from "@/state/handlers/guard";
+import { mayLeave } from "@/state/handlers/leaveGuard";
 import { runScan } from "@/state/handlers/scan";
 
 export async function pickFolder(ctx: HandlerContext): Promise<void> {

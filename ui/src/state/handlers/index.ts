@@ -28,7 +28,7 @@ import {
 } from "@/state/handlers/edits";
 import { openEnvFile, revertFile, selectGroup } from "@/state/handlers/files";
 import { clearSavedFolder, pickFolder } from "@/state/handlers/folder";
-import { offerCloseQuestion } from "@/state/handlers/guard";
+import { offerCloseQuestion } from "@/state/handlers/leaveGuard";
 import { removeLeftoverTemps } from "@/state/handlers/leftovers";
 import { answerQuestion } from "@/state/handlers/question";
 import { saveFile } from "@/state/handlers/save";

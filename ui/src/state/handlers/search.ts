@@ -19,7 +19,7 @@ import type { WrittenFile } from "@/state/reducer";
 import { isDirty, openLoader } from "@/state/selectors";
 import type { StatusText } from "@/state/status";
 import type { HandlerContext } from "@/state/handlers/context";
-import { mayLeave } from "@/state/handlers/guard";
+import { mayLeave } from "@/state/handlers/leaveGuard";
 import { readFile } from "@/state/handlers/read";
 import { writeOver, type Written } from "@/state/handlers/writeOver";
 

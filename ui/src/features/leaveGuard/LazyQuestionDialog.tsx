@@ -3,7 +3,7 @@ import { MountOnceShown } from "@/components/ui/mount-once-shown";
 import { usePageSelector } from "@/state/AppStateProvider";
 
 const QuestionDialog = lazy(() =>
-  import("@/features/guard/QuestionDialog").then((module) => ({ default: module.QuestionDialog })),
+  import("@/features/leaveGuard/QuestionDialog").then((module) => ({ default: module.QuestionDialog })),
 );
 
 /**

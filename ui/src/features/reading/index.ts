@@ -1,3 +1,0 @@
-// What other features may use of this one.
-
-export { ReadAsSelect } from "@/features/reading/ReadAsSelect";
