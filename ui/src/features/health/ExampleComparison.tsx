@@ -21,8 +21,6 @@ export function ExampleComparison() {
     [example, document, loader],
   );
 
-  const addMissing = addMissingExampleKeys;
-
   if (!example || !comparison) return null;
   const name = example.file.fileName;
   const { missing, extra } = comparison;
@@ -36,7 +34,7 @@ export function ExampleComparison() {
           {t("comparedWith", { example: name })}
         </h3>
         {missing.length > 0 && (
-          <Button variant="outline" className="h-8 px-3" onClick={addMissing}>
+          <Button variant="outline" className="h-8 px-3" onClick={addMissingExampleKeys}>
             {t("addMissingKeys")}
           </Button>
         )}

@@ -91,9 +91,9 @@ export const hiddenTextKept = EditorState.transactionFilter.of((tr) => {
   if (addToHistory !== undefined) annotations.push(Transaction.addToHistory.of(addToHistory));
   const remote = tr.annotation(Transaction.remote);
   if (remote !== undefined) annotations.push(Transaction.remote.of(remote));
-  const spec: TransactionSpec = { changes: tr.changes, effects, scrollIntoView: tr.scrollIntoView, annotations };
+  const kept: TransactionSpec = { changes: tr.changes, effects, scrollIntoView: tr.scrollIntoView, annotations };
   const userEvent = tr.annotation(Transaction.userEvent);
-  if (userEvent !== undefined) spec.userEvent = userEvent;
-  if (tr.selection) spec.selection = tr.selection;
-  return spec;
+  if (userEvent !== undefined) kept.userEvent = userEvent;
+  if (tr.selection) kept.selection = tr.selection;
+  return kept;
 });
