@@ -292,3 +292,12 @@ function closingBrace(value: string, dollar: number, last: number): number {
   }
   return last;
 }
+
+/**
+ * The text the loader's expansion runs on for a double-quoted value written
+ * as `written` (its quotes included): escapes decoded, `\$` as `$$`.
+ */
+export function doubleQuotedTemplate(written: string): string {
+  const scanned = scanQuoted(written, 0, DOUBLE_QUOTE);
+  return scanned === null ? written : decodeEscapes(scanned.chars, false);
+}
