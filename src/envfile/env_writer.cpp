@@ -10,9 +10,11 @@
 #include "envfile/leftover_temps.h"
 #include "envfile/local_stamp.h"
 #include "envfile/made_file.h"
+#include "envfile/read_only.h"
 #include "guard/path_guard.h"
 #include "posix/at_file.h"
 #include "posix/file_io.h"
+#include "posix/path_split.h"
 
 namespace tessary {
 namespace {
@@ -50,22 +52,30 @@ std::expected<MadeFile, AppError> make_backup(const GuardedFile& target, std::st
 }
 
 
+// A copy that cannot be made beside the target fails in its folder (one the
+// user may not write in, say), not in the file: the error names the folder.
+AppError in_folder_of(AppError error, std::string_view target) {
+  return concerning(std::move(error), split_path(target).folder);
+}
+
 }  // namespace
 
 Result write_env_file(AppState& state, std::string_view path, std::string_view content,
-                      const WriteOptions& options, const std::optional<std::string>& expected_hash) {
+                      const WriteOptions& options, const std::optional<std::string>& expected_hash,
+                      const KeepOldBytes& keep) {
   // A target that is gone, or whose folder is, stays the I/O error it is
   // (ENOENT): the page says the file no longer exists rather than that
   // another program changed it.
   auto canonical = ensure_allowed_path(state, path);
   if (!canonical) return std::unexpected(concerning(canonical.error(), path));
-  auto written = write_guarded_env_file(*canonical, content, options, expected_hash);
+  auto written = write_guarded_env_file(*canonical, content, options, expected_hash, NoLinkResolve::kernel, keep);
   if (!written) return std::unexpected(concerning(written.error(), path));
   return written;
 }
 
 Result write_guarded_env_file(std::string_view canonical, std::string_view content, const WriteOptions& options,
-                              const std::optional<std::string>& expected_hash, NoLinkResolve how) {
+                              const std::optional<std::string>& expected_hash, NoLinkResolve how,
+                              const KeepOldBytes& keep) {
   auto target = open_guarded_file(canonical, how);
   if (!target) return std::unexpected(target.error());
   const int folder = target->folder.get();
@@ -73,7 +83,7 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
   // The old bytes, read once through the opened file: what the page expects
   // to replace, and what a backup keeps.
   std::string old_bytes;
-  if (expected_hash || options.create_backup) {
+  if (expected_hash || options.create_backup || options.keep_history) {
     auto bytes = read_all(target->file.get());
     if (!bytes) return std::unexpected(bytes.error());
     old_bytes = std::move(*bytes);
@@ -81,17 +91,28 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
   if (expected_hash && content_hash(old_bytes) != *expected_hash) {
     return std::unexpected(AppError::file_changed());
   }
+  // Replaced without a word, a file made read-only on purpose would lose
+  // that protection unnoticed; the page asks, then passes the flag.
+  if (!options.replace_read_only && is_read_only(folder, target->name, target->status)) {
+    return std::unexpected(AppError::io("the file is read-only", AppError::Reason::ReadOnly));
+  }
+  if (options.keep_history) {
+    if (!keep) return std::unexpected(AppError::history_unavailable(AppError::io("no history here")));
+    if (auto kept = keep(canonical, old_bytes); !kept) {
+      return std::unexpected(AppError::history_unavailable(kept.error()));
+    }
+  }
   std::optional<MadeFile> backup;
   if (options.create_backup) {
     auto made = make_backup(*target, old_bytes);
-    if (!made) return std::unexpected(made.error());
+    if (!made) return std::unexpected(in_folder_of(made.error(), canonical));
     backup.emplace(std::move(*made));
   }
 
   auto stamp = local_stamp();
   if (!stamp) return std::unexpected(stamp.error());
   auto temp = make_copy(*target, temp_name_of(target->name, *stamp), content);
-  if (!temp) return std::unexpected(temp.error());
+  if (!temp) return std::unexpected(in_folder_of(temp.error(), canonical));
 
   // A link put at the target's name since it was opened would be replaced by
   // a regular file; the save stops instead.

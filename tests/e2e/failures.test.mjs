@@ -5,7 +5,7 @@
 // root ignores permission bits).
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, truncateSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
 import { writeTree } from "./lib/fixtures.mjs";
 import { bindReadOnly, fillUp, mountTmpfs, unmount } from "./lib/mounts.mjs";
@@ -78,14 +78,14 @@ const AS_NOBODY = [
     project: "locked-read",
     action: "read",
     spoil: (dir) => chmodSync(join(dir, ".env"), 0o600),
-    sentence: (file) => `Tessary may not read ${file}: permission denied.`,
+    sentence: (file) => `Tessary cannot read ${file}: permission denied.`,
   },
   {
     // The file is readable; the new copy made beside it is what is refused.
     name: "a save into a folder only root may write",
     project: "locked-write",
     action: "save",
-    sentence: (file) => `Tessary may not write ${file}: permission denied.`,
+    sentence: (file) => `Tessary cannot write in the folder ${dirname(file)}: permission denied.`,
   },
 ];
 

@@ -233,8 +233,12 @@ TEST_F(WriteEnvFile, ReadOnlyFolderFailsWithoutTouchingTheTarget) {
   give_to_nobody(env);
   ASSERT_EQ(::chmod(folder().c_str(), 0555), 0);
   for (const WriteOptions options : {kNoBackup, kBackup}) {
-    const std::string got = run_as_nobody([&] { return outcome(write_env_file(state, env, "X=1", options)); });
-    EXPECT_EQ(got, "IoError: Permission denied (os error 13)");
+    // The folder is what refuses the new copy, so the error names the folder.
+    const std::string got = run_as_nobody([&] {
+      const auto written = write_env_file(state, env, "X=1", options);
+      return written ? std::string("ok") : describe(written.error()) + " in " + written.error().path;
+    });
+    EXPECT_EQ(got, "IoError: Permission denied (os error 13) in " + folder());
     EXPECT_EQ(read_bytes(env), "OLD=1\n");
     EXPECT_EQ(names_in(folder()), std::set<std::string>{".env"});
   }

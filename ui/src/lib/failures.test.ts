@@ -10,9 +10,11 @@ const PATH = "/p/app/.env";
 describe("failures said to people", () => {
   // What the core answers (as the OS renders its errors) → the sentence shown.
   const cases: [string, unknown, FailedAction, string][] = [
-    ["permission denied on save", io("Permission denied (os error 13)", "permissionDenied"), "write", "Tessary may not write /p/app/.env: permission denied."],
-    ["not permitted on save", io("Operation not permitted (os error 1)", "permissionDenied"), "write", "Tessary may not write /p/app/.env: permission denied."],
-    ["permission denied on read", io("Permission denied (os error 13)", "permissionDenied"), "read", "Tessary may not read /p/app/.env: permission denied."],
+    ["permission denied on save", io("Permission denied (os error 13)", "permissionDenied"), "write", "Tessary cannot write /p/app/.env: permission denied."],
+    ["not permitted on save", io("Operation not permitted (os error 1)", "permissionDenied"), "write", "Tessary cannot write /p/app/.env: permission denied."],
+    ["permission denied on read", io("Permission denied (os error 13)", "permissionDenied"), "read", "Tessary cannot read /p/app/.env: permission denied."],
+    ["a folder that refuses the new copy", new CommandError("write_env_file", { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied", path: "/p/app" }), "write", "Tessary cannot write in the folder /p/app: permission denied."],
+    ["the file itself refuses", new CommandError("write_env_file", { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied", path: PATH }), "write", "Tessary cannot write /p/app/.env: permission denied."],
     ["read-only file system", io("Read-only file system (os error 30)", "readOnlyFileSystem"), "write", "/p/app/.env is on a read-only file system, so it cannot be changed."],
     ["no space left", io("No space left on device (os error 28)", "noSpace"), "write", "There is no space left to save /p/app/.env. Free some space, then save again."],
     ["a file that is gone", io("No such file or directory (os error 2)", "notFound"), "write", "/p/app/.env no longer exists."],
@@ -23,7 +25,7 @@ describe("failures said to people", () => {
     ["another OS error keeps its words, not its number", io("Input/output error (os error 5)", "other"), "write", "/p/app/.env: Input/output error"],
     ["a fault inside the page", new Error("no bridge"), "write", "/p/app/.env: no bridge"],
     // The reason decides, whatever the words: a reworded or translated message changes nothing.
-    ["a reworded message", io("Zugriff verweigert (os error 13)", "permissionDenied"), "read", "Tessary may not read /p/app/.env: permission denied."],
+    ["a reworded message", io("Zugriff verweigert (os error 13)", "permissionDenied"), "read", "Tessary cannot read /p/app/.env: permission denied."],
     ["words that look like another reason", io("file is too large, says another program", "other"), "read", "/p/app/.env: file is too large, says another program"],
     ["an error from before reasons", io("No such file or directory (os error 2)"), "read", "/p/app/.env: No such file or directory"],
   ];

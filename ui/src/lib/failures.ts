@@ -60,7 +60,13 @@ export function failureText(failure: unknown, action: FailedAction, path: string
   }
   switch (error.reason) {
     case "permissionDenied":
-      return say(action === "write" ? "failedWritePermission" : "failedReadPermission");
+      if (action !== "write") return say("failedReadPermission");
+      // The new copy is made beside the file: a folder that refuses it is
+      // named, since making the file itself writable would not help.
+      if (error.path !== undefined && error.path !== "" && error.path !== path) {
+        return { key: "failedWriteFolderPermission", values: { path, folder: error.path } };
+      }
+      return say("failedWritePermission");
     case "readOnlyFileSystem":
       return say("failedReadOnly");
     case "noSpace":

@@ -237,7 +237,7 @@ describe("copies left by interrupted saves", () => {
     await page.user.click(fileItem(".env.local"));
     await page.user.click(fileItem(".env"));
     await page.user.click(await screen.findByRole("button", { name: "Remove them" }));
-    await waitFor(() => expect(statusTexts()).toContain(`Tessary may not write ${ENV}: permission denied.`));
+    await waitFor(() => expect(statusTexts()).toContain(`Tessary cannot write ${ENV}: permission denied.`));
     expect(screen.getByText("1 temporary file left by an interrupted save.")).toBeVisible();
   });
 });

@@ -207,8 +207,9 @@ export const en = {
   chooseFolder: "Choose folder",
   rescan: "Rescan",
   // Failures, said with the path and what to do next.
-  failedWritePermission: "Tessary may not write {{path}}: permission denied.",
-  failedReadPermission: "Tessary may not read {{path}}: permission denied.",
+  failedWritePermission: "Tessary cannot write {{path}}: permission denied.",
+  failedWriteFolderPermission: "Tessary cannot write in the folder {{folder}}: permission denied.",
+  failedReadPermission: "Tessary cannot read {{path}}: permission denied.",
   failedReadOnly: "{{path}} is on a read-only file system, so it cannot be changed.",
   failedNoSpace: "There is no space left to save {{path}}. Free some space, then save again.",
   failedGone: "{{path}} no longer exists.",

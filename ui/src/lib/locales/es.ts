@@ -198,6 +198,7 @@ export const es: TranslationTable = {
   chooseFolder: "Elegir carpeta",
   rescan: "Volver a escanear",
   failedWritePermission: "Tessary no puede escribir {{path}}: permiso denegado.",
+  failedWriteFolderPermission: "Tessary no puede escribir en la carpeta {{folder}}: permiso denegado.",
   failedReadPermission: "Tessary no puede leer {{path}}: permiso denegado.",
   failedReadOnly: "{{path}} está en un sistema de archivos de solo lectura, así que no se puede cambiar.",
   failedNoSpace: "No queda espacio para guardar {{path}}. Libera espacio y vuelve a guardar.",

@@ -199,6 +199,7 @@ export const ja: TranslationTable = {
   chooseFolder: "フォルダーを選択",
   rescan: "再スキャン",
   failedWritePermission: "Tessary は {{path}} に書き込めません: アクセスが拒否されました。",
+  failedWriteFolderPermission: "Tessary はフォルダー {{folder}} に書き込めません: アクセスが拒否されました。",
   failedReadPermission: "Tessary は {{path}} を読み取れません: アクセスが拒否されました。",
   failedReadOnly: "{{path}} は読み取り専用のファイルシステム上にあるため、変更できません。",
   failedNoSpace: "{{path}} を保存する空き容量がありません。空き容量を作ってから、もう一度保存してください。",

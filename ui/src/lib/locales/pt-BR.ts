@@ -198,6 +198,7 @@ export const ptBR: TranslationTable = {
   chooseFolder: "Escolher pasta",
   rescan: "Escanear de novo",
   failedWritePermission: "O Tessary não pode gravar {{path}}: permissão negada.",
+  failedWriteFolderPermission: "O Tessary não pode gravar na pasta {{folder}}: permissão negada.",
   failedReadPermission: "O Tessary não pode ler {{path}}: permissão negada.",
   failedReadOnly: "{{path}} está em um sistema de arquivos somente leitura, então não pode ser alterado.",
   failedNoSpace: "Não há espaço para salvar {{path}}. Libere espaço e salve de novo.",
