@@ -1,10 +1,14 @@
-// parseRawText + diffLines of a 5,000-line env text, the work done on every
-// keystroke in the raw editor. The peer is the least a page could do for the
-// same job: split at "\n" and compare key maps without classification,
-// whitespace rules or locale-aware ordering.
+// The text of a 5,000-line env file cut into the page's lines, read whole as
+// Node's loader reads it and compared with the reading of the file as loaded
+// (the change list): the work of a keystroke in the raw editor when nothing
+// of the last reading can be reused. The peer is the least a page could do
+// for the same job: split at "\n" and compare key maps without a loader's
+// rules or locale-aware ordering.
 
 import { loadavg } from "node:os";
-import { diffLines, parseRawText, type LineChange } from "../../ui/src/lib/lineModel";
+import { joinLines, textLines } from "../../ui/src/lib/lineModel";
+import { readText } from "../../ui/src/lib/reading/reading";
+import { diffReadings, type LineChange } from "../../ui/src/state/selectors";
 
 const LINES = 5000;
 const ROUNDS = 300;
@@ -61,12 +65,13 @@ function median(samples: number[]): number {
 
 const baseText = makeText(false);
 const currentText = makeText(true);
-const original = parseRawText(baseText);
+const original = readText(joinLines(textLines(baseText)), "node");
+const current = () => diffReadings(original, readText(joinLines(textLines(currentText)), "node"));
 const originalMap = peerMap(baseText);
 
 let sink = 0;
 const ours = (): void => {
-  sink += diffLines(original, parseRawText(currentText)).length;
+  sink += current().length;
 };
 const theirs = (): void => {
   sink += peer(originalMap, currentText).length;
@@ -88,13 +93,13 @@ for (let round = -30; round < ROUNDS; round += 1) {
   }
 }
 
-const changes = diffLines(original, parseRawText(currentText)).length;
+const changes = current().length;
 const m = median(oursMs);
 const p = median(peerMs);
 console.log(`lines: ${LINES}, changes found: ${changes}, rounds: ${ROUNDS} (checksum ${sink})`);
 const best = (samples: number[]) => Math.min(...samples).toFixed(3);
 console.log(
-  `parseRawText + diffLines: median ${m.toFixed(3)} ms, best ${best(oursMs)} ms (goal: median < 5 ms)${m < 5 ? "" : "  ** over goal **"}`,
+  `lines, reading and change list: median ${m.toFixed(3)} ms, best ${best(oursMs)} ms (goal: median < 5 ms)${m < 5 ? "" : "  ** over goal **"}`,
 );
 console.log(`peer split("\\n") + Map diff: median ${p.toFixed(3)} ms, best ${best(peerMs)} ms`);
 console.log(`ratio line model / peer (medians): ${(m / p).toFixed(2)}`);

@@ -5,7 +5,7 @@
 
 import { loadavg } from "node:os";
 import { parse } from "../../ui/node_modules/dotenv/lib/main.js";
-import { parseRawText, serializeLines } from "../../ui/src/lib/lineModel";
+import { textLines, joinLines } from "../../ui/src/lib/lineModel";
 import { LOADERS, readText, valueMap } from "../../ui/src/lib/reading/reading";
 import { setValue } from "../../ui/src/lib/reading/writeBack";
 import { checkFile } from "../../ui/src/lib/checks/checks";
@@ -53,7 +53,7 @@ function time(run: () => void): number[] {
 }
 
 const text = makeText();
-const lines = parseRawText(text);
+const lines = textLines(text);
 let sink = 0;
 
 const peer = median(time(() => (sink += Object.keys(parse(text)).length)));
@@ -75,7 +75,7 @@ const keystroke = median(
   time(() => {
     counter += 1;
     const written = setValue(lines, "SERVICE_2500_NAME", `typed ${counter}`, "node")!;
-    sink += readText(serializeLines(written.lines), "node").variables.length;
+    sink += readText(joinLines(written.lines), "node").variables.length;
   }),
 );
 console.log(`value keystroke (write back + rebuild + read): median ${keystroke.toFixed(3)} ms`);

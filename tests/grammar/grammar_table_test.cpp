@@ -1,5 +1,5 @@
-// Runs the shared table of grammar cases (cases.json beside this file; the
-// page's tests run the same table) through the core's reading of a file: each
+// Runs the table of grammar cases (cases.json beside this file) through the
+// core's reading of a file: each
 // input is written to disk and read back as read_env_file reads it, so the
 // byte-order mark and the UTF-8 check count, and the lines are compared in
 // their wire form, which is what the page receives.

@@ -2,8 +2,8 @@
 // folder picker, over the host's bridge. The only module that touches it.
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
-import { withBlankText } from "@/lib/lineModel";
-import type { EnvDocument, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
+import { textLines } from "@/lib/lineModel";
+import type { EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -43,11 +43,15 @@ export function scanEnvFiles(rootPath: string): Promise<ScanResult> {
   return invokeCommand<ScanResult>("scan_env_files", { rootPath });
 }
 
-/** Reads one file of the last scan; its blank lines keep the blanks they hold. */
+/**
+ * Reads one file of the last scan. The page holds its lines as the text cut
+ * into lines (every line keeps its bytes, blanks included); the core's own
+ * records of the lines are left aside.
+ */
 export async function readEnvFile(path: string): Promise<EnvDocument> {
-  const document = await invokeCommand<EnvDocument>("read_env_file", { path });
-  if (!document || !Array.isArray(document.lines) || typeof document.text !== "string") return document;
-  return { ...document, lines: withBlankText(document.lines, document.text) };
+  const answer = await invokeCommand<EnvDocumentAnswer>("read_env_file", { path });
+  if (!answer || typeof answer.text !== "string") return answer as unknown as EnvDocument;
+  return { ...answer, lines: textLines(answer.text) };
 }
 
 /**

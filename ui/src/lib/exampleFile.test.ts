@@ -1,12 +1,11 @@
 import { describe, expect, test } from "vitest";
 import { addMissingKeys, compareWithExample, exampleFileOf } from "@/lib/exampleFile";
-import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { textLines, joinLines } from "@/lib/lineModel";
 import { readLines, valueMap } from "@/lib/reading/reading";
 import { diffValues } from "@/state/selectors";
-import type { EnvLine } from "@/lib/types";
 import { fileRef } from "@/test/fixtures";
 
-const lines = (text: string) => parseRawText(text);
+const lines = (text: string) => textLines(text);
 
 describe("exampleFileOf", () => {
   const scan = [
@@ -58,7 +57,7 @@ describe("addMissingKeys", () => {
     const base = lines("# app\nA=1\n# trailing note\n");
     const example = lines("export C=see docs\nA=x\nB=\nC=last wins\nexport D=4");
     const next = addMissingKeys(base, example, "node");
-    expect(serializeLines(next)).toBe("# app\nA=1\nC=last wins\nB=\nexport D=4\n# trailing note\n");
+    expect(joinLines(next)).toBe("# app\nA=1\nC=last wins\nB=\nexport D=4\n# trailing note\n");
     // Lines already there stay the same records; the new ones are plain edits.
     expect(next[1]).toBe(base[1]);
     expect(diffValues(valueMap(readLines(base, "node")), valueMap(readLines(next, "node")))).toEqual([
@@ -70,13 +69,13 @@ describe("addMissingKeys", () => {
 
   test("values are written as the table writes them: quoted where a bare value would read differently", () => {
     const example = lines('A="p#ss word"\nB="multi\nline"\nC=plain # note');
-    expect(serializeLines(addMissingKeys(lines(""), example, "node"))).toBe(
+    expect(joinLines(addMissingKeys(lines(""), example, "node"))).toBe(
       "\nA='p#ss word'\nB=\"multi\nline\"\nC=plain",
     );
   });
 
   test("a file without variables gets them at its end; the input is left alone", () => {
-    const base = Object.freeze(lines("# nothing yet")) as EnvLine[];
-    expect(serializeLines(addMissingKeys(base, lines("export A=1\nB=2"), "node"))).toBe("# nothing yet\nexport A=1\nB=2");
+    const base = Object.freeze(lines("# nothing yet")) as string[];
+    expect(joinLines(addMissingKeys(base, lines("export A=1\nB=2"), "node"))).toBe("# nothing yet\nexport A=1\nB=2");
   });
 });

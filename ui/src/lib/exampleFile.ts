@@ -4,7 +4,7 @@
 
 import { keyEntries, readLines, type LoaderId } from "@/lib/reading/reading";
 import { addVariable } from "@/lib/reading/writeBack";
-import type { EnvFileRef, EnvLine } from "@/lib/types";
+import type { EnvFileRef } from "@/lib/types";
 
 /** Names an example file goes by, in the order they are looked for. */
 export const EXAMPLE_FILE_NAMES = [".env.example", ".env.sample", ".env.template", ".env.dist"] as const;
@@ -28,7 +28,7 @@ export function exampleFileOf(file: EnvFileRef, files: readonly EnvFileRef[]): E
 }
 
 /** The keys the loader reads from the lines, each once, in the order they first occur. */
-export function keysInOrder(lines: readonly EnvLine[], loader: LoaderId): string[] {
+export function keysInOrder(lines: readonly string[], loader: LoaderId): string[] {
   return keyEntries(readLines(lines, loader)).map((entry) => entry.key);
 }
 
@@ -40,8 +40,8 @@ export interface KeyComparison {
 }
 
 export function compareWithExample(
-  lines: readonly EnvLine[],
-  exampleLines: readonly EnvLine[],
+  lines: readonly string[],
+  exampleLines: readonly string[],
   loader: LoaderId,
 ): KeyComparison {
   const own = keysInOrder(lines, loader);
@@ -60,10 +60,10 @@ export function compareWithExample(
  * the example's last assignment of the key gives, written as the table
  * writes values, and its `export`; `lines` is not changed.
  */
-export function addMissingKeys(lines: readonly EnvLine[], exampleLines: readonly EnvLine[], loader: LoaderId): EnvLine[] {
+export function addMissingKeys(lines: readonly string[], exampleLines: readonly string[], loader: LoaderId): string[] {
   const example = readLines(exampleLines, loader);
   const source = new Map(example.variables.map((variable) => [variable.key, variable]));
-  let next: EnvLine[] = [...lines];
+  let next: string[] = [...lines];
   for (const key of compareWithExample(lines, exampleLines, loader).missing) {
     const from = source.get(key)!;
     next = addVariable(next, key, from.value, loader, from.hasExport)?.lines ?? next;

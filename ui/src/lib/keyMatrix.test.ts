@@ -1,9 +1,9 @@
 import { expect, test } from "vitest";
 import { keyMatrix } from "@/lib/keyMatrix";
-import { parseRawText } from "@/lib/lineModel";
+import { textLines } from "@/lib/lineModel";
 import { readLines, valueMap } from "@/lib/reading/reading";
 
-const values = (text: string) => valueMap(readLines(parseRawText(text), "node"));
+const values = (text: string) => valueMap(readLines(textLines(text), "node"));
 
 test("one row per key of any file, in the page's key order, each cell set, empty or missing", () => {
   const rows = keyMatrix([

@@ -1,22 +1,5 @@
 // Records exchanged with the core service. Shapes and key names are the
-// wire's; the page only reads them (and builds EnvLine records of its own).
-
-// The core sends a blank line as its kind alone; the page keeps its text
-// (the blanks it holds, from the file's text), so that an untouched line is
-// written back with the bytes it had.
-export type BlankLine = { kind: "blank"; raw?: string };
-export type CommentLine = { kind: "comment"; raw: string };
-// `raw` is the line as it stood in the file or typed text. A line edited in
-// the table loses it (absent); the core may also send null.
-export type KvLine = {
-  kind: "kv";
-  key: string;
-  value: string;
-  hasExport: boolean;
-  raw?: string | null;
-};
-export type UnknownLine = { kind: "unknown"; raw: string };
-export type EnvLine = BlankLine | CommentLine | KvLine | UnknownLine;
+// wire's; the page only reads them.
 
 export interface EnvFileRef {
   id: string;
@@ -52,9 +35,15 @@ export interface ScanResult {
 
 export type LineEnding = "\n" | "\r\n";
 
+/**
+ * A file as the page holds it: read_env_file's answer with, in place of the
+ * core's line records, the lines of its text (textLines: each line its own
+ * text; what a line means comes from the loaders' reading, never from the
+ * records).
+ */
 export interface EnvDocument {
   file: EnvFileRef;
-  lines: EnvLine[];
+  lines: string[];
   /** The file's text as read. */
   text: string;
   /** "sha256:" and 64 lower-case hex digits: the digest of the bytes read. */
@@ -64,6 +53,9 @@ export interface EnvDocument {
   /** Copies that interrupted saves left beside the file; absent when there are none. */
   leftoverTemps?: number;
 }
+
+/** read_env_file's answer: the document with the core's own records of its lines, which the page does not use. */
+export type EnvDocumentAnswer = Omit<EnvDocument, "lines"> & { lines: unknown[] };
 
 export interface WriteOptions {
   createBackup: boolean;
@@ -97,8 +89,8 @@ export type GitStatusEntry = GitFileStatus | PathRefused;
 /**
  * A file as read_env_files answers it: its record and content hash as
  * read_env_file gives them, and in place of the line records their text
- * joined by line feeds (what the page's lines join to: carriage returns at a
- * line's end gone, a line of white space only empty).
+ * joined by line feeds (carriage returns at a line's end gone, a line of
+ * white space only empty).
  */
 export interface EnvFileText {
   file: EnvFileRef;

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { parseRawText } from "@/lib/lineModel";
+import { textLines } from "@/lib/lineModel";
 import { appReducer, initialState, type PageAction, type PageState } from "@/state/reducer";
 import { documentOf, fileRef, group } from "@/test/fixtures";
 
@@ -17,13 +17,13 @@ const withDocument: PageState = {
   activeTab: "diff",
   statusMessage: { text: "old" },
   gitStatus: { [file.absolutePath]: { path: file.absolutePath, state: "tracked", backupIgnored: true } },
-  example: { forPath: file.absolutePath, file: fileRef("/p/app/.env.example"), lines: parseRawText("A=") },
-  compareFiles: { "/p/app/.env.local": parseRawText("L=1") },
+  example: { forPath: file.absolutePath, file: fileRef("/p/app/.env.example"), lines: textLines("A=") },
+  compareFiles: { "/p/app/.env.local": textLines("L=1") },
 };
 const cleared = { gitStatus: {}, example: null, compareFiles: {} };
 const statuses = [{ path: "/p/a/.env", state: "untracked", backupIgnored: false } as const];
 const groups = [group("/p/a", [".env"]), group("/p/b", [".env", ".env.local"])];
-const editedLines = parseRawText("A=2\nC=3");
+const editedLines = textLines("A=2\nC=3");
 
 describe("appReducer", () => {
   test("every start has values hidden, backups off, the table tab and no folder", () => {

@@ -1,9 +1,9 @@
 // The page's one state record and the only function that changes it.
 
-import { serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import type { FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
-import type { EnvDocument, EnvFileRef, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, EnvFileRef, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { StatusText } from "@/state/status";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
@@ -12,8 +12,8 @@ export type EditorTab = "table" | "raw" | "diff" | "compare" | "problems";
 /** The last fix made from the problems list: undone while the lines are still those it left. */
 export interface LastFix {
   fix: FixId;
-  before: EnvLine[];
-  after: EnvLine[];
+  before: string[];
+  after: string[];
 }
 
 /**
@@ -24,7 +24,7 @@ export interface LastFix {
 export interface ExampleRead {
   forPath: string;
   file: EnvFileRef;
-  lines: EnvLine[] | null;
+  lines: string[] | null;
 }
 
 /**
@@ -41,7 +41,7 @@ export interface WrittenFile {
   path: string;
   size: number;
   modifiedAt: number;
-  open?: { before: EnvLine[]; lines: EnvLine[]; contentHash: string };
+  open?: { before: string[]; lines: string[]; contentHash: string };
 }
 
 export type Question = { kind: "discard"; fileName: string } | { kind: "conflict"; fileName: string };
@@ -57,7 +57,7 @@ export interface PageState {
   /** The open file, its `lines` replaced by the edited lines. */
   document: EnvDocument | null;
   /** Lines as last read from or written to disk: the base of the change list. */
-  originalLines: EnvLine[];
+  originalLines: string[];
   rawText: string;
   /** The raw text as loaded or last saved: the document is dirty while `rawText` differs. */
   savedText: string;
@@ -75,7 +75,7 @@ export interface PageState {
   gitStatus: Record<string, GitFileStatus>;
   example: ExampleRead | null;
   /** Lines of the other files of the group, read when the Compare tab opens; null where unreadable. */
-  compareFiles: Record<string, EnvLine[] | null>;
+  compareFiles: Record<string, string[] | null>;
   /** The loader the user chose to read each project folder's files with, by folder path. */
   readAs: Record<string, LoaderId>;
   /** Errors and warnings found in each file the page has checked, by absolutePath. */
@@ -136,12 +136,12 @@ export type PageAction =
   | { type: "scanError"; message: StatusText }
   | { type: "scanCanceled" }
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
-  | { type: "updateDocumentLines"; lines: EnvLine[] }
-  | { type: "setRawText"; rawText: string; lines?: EnvLine[] }
+  | { type: "updateDocumentLines"; lines: string[] }
+  | { type: "setRawText"; rawText: string; lines?: string[] }
   | {
       type: "saveSuccess";
       path: string;
-      lines: EnvLine[];
+      lines: string[];
       text: string;
       contentHash: string;
       statusMessage: StatusText;
@@ -151,7 +151,7 @@ export type PageAction =
   | { type: "gitStatusSuccess"; statuses: GitFileStatus[] }
   | { type: "leftoverTempsRemoved"; path: string }
   | { type: "exampleRead"; example: ExampleRead }
-  | { type: "compareFilesRead"; files: Record<string, EnvLine[] | null> }
+  | { type: "compareFilesRead"; files: Record<string, string[] | null> }
   | { type: "loaderChosen"; folder: string; loader: LoaderId }
   | { type: "loaderChoicesRestored"; choices: Record<string, LoaderId> }
   | { type: "problemsCounted"; path: string; count: number }
@@ -234,7 +234,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
     case "scanCanceled":
       return { ...state, scanState: "idle", statusMessage: SCAN_CANCELED_STATUS };
     case "openFileSuccess": {
-      const text = serializeLines(action.document.lines);
+      const text = joinLines(action.document.lines);
       return {
         ...state,
         selectedFile: action.file,
@@ -278,7 +278,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return {
         ...state,
         document: { ...state.document, lines: action.lines },
-        rawText: serializeLines(action.lines),
+        rawText: joinLines(action.lines),
       };
     case "setRawText":
       if (state.document && action.lines) {
@@ -339,7 +339,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         const selectedFile = state.selectedFile && stamped(state.selectedFile);
         return { ...state, groups, selectedFile, statusMessage: action.status };
       }
-      const text = serializeLines(open.lines);
+      const text = joinLines(open.lines);
       return {
         ...state,
         groups,
@@ -358,7 +358,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return {
         ...state,
         document: { ...state.document, lines: action.fix.after },
-        rawText: serializeLines(action.fix.after),
+        rawText: joinLines(action.fix.after),
         lastFix: action.fix,
       };
     case "fixUndone": {
@@ -367,7 +367,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return {
         ...state,
         document: { ...state.document, lines: fix.before },
-        rawText: serializeLines(fix.before),
+        rawText: joinLines(fix.before),
         lastFix: null,
       };
     }

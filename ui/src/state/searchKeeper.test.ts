@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import { failedFiles } from "@/lib/search/search";
 import type { EnvReadEntry, ProjectGroup } from "@/lib/types";
 import { initialState } from "@/state/reducer";
@@ -26,7 +26,7 @@ function slowDisk(values: Map<string, string>) {
   const entries = (paths: string[]): EnvReadEntry[] =>
     paths.map((path) => {
       const document = documentOf(fileRef(path), `KEY=${values.get(path) ?? ""}\n`);
-      return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+      return { path, file: document.file, text: joinLines(document.lines), contentHash: document.contentHash };
     });
   return { calls, readEnvFiles, entries };
 }

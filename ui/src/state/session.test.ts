@@ -64,7 +64,7 @@ describe("booting the page", () => {
     expect(mounted).toHaveLength(1);
     expect(mounted[0]!.rootPath).toBe("/p");
     expect(mounted[0]!.selectedFile?.absolutePath).toBe(project.envFiles[0]!.absolutePath);
-    expect(mounted[0]!.document?.lines).toMatchObject([{ kind: "kv", key: "A", value: "1" }]);
+    expect(mounted[0]!.document?.lines).toEqual(["A=1"]);
   });
 
   test("a scan still running when the wait is over leaves the view to show its progress", async () => {

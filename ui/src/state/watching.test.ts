@@ -81,11 +81,11 @@ describe("the files the host watches for the page", () => {
 
     disk[example.absolutePath] = "A=\nNEW=\n";
     handlers.noticeReceived({ type: "fileChanged", path: example.absolutePath });
-    await vi.waitFor(() => expect(store.getState().example?.lines?.map((line) => ("key" in line ? line.key : null))).toContain("NEW"));
+    await vi.waitFor(() => expect(store.getState().example?.lines).toContain("NEW="));
 
     disk[local.absolutePath] = "L=2\n";
     handlers.noticeReceived({ type: "fileChanged", path: local.absolutePath });
-    await vi.waitFor(() => expect(store.getState().compareFiles[local.absolutePath]?.[0]).toMatchObject({ value: "2" }));
+    await vi.waitFor(() => expect(store.getState().compareFiles[local.absolutePath]?.[0]).toBe("L=2"));
     expect(store.getState().changedOnDisk).toBeNull();
 
     disk[env.absolutePath] = "A=outside\n";

@@ -1,8 +1,8 @@
 // Small records for page tests.
 
 import { createHash } from "node:crypto";
-import { parseRawText } from "@/lib/lineModel";
-import type { EnvDocument, EnvFileRef, EnvLine, ProjectGroup } from "@/lib/types";
+import { textLines } from "@/lib/lineModel";
+import type { EnvDocument, EnvFileRef, ProjectGroup } from "@/lib/types";
 
 export function fileRef(absolutePath: string, extra: Partial<EnvFileRef> = {}): EnvFileRef {
   const slash = absolutePath.lastIndexOf("/");
@@ -38,9 +38,8 @@ export function lineEndingOf(text: string): "\n" | "\r\n" {
   return crlf * 2 > ends ? "\r\n" : "\n";
 }
 
-/** A document as the core would answer for `file` holding `text`. */
+/** The document of `file` holding `text`, as the page holds it (and the fake core answers it: the page takes the lines from the text). */
 export function documentOf(file: EnvFileRef, text: string): EnvDocument {
-  // Blank lines as the core sends them: their kind alone.
-  const lines = parseRawText(text).map((line): EnvLine => (line.kind === "blank" ? { kind: "blank" } : line));
+  const lines = textLines(text);
   return { file, lines, text, contentHash: hashOf(text), lineEnding: lineEndingOf(text) };
 }

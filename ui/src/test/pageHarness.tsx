@@ -10,7 +10,7 @@ import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, fakeGitStatus, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
-import { serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import { documentOf, fileRef, hashOf } from "@/test/fixtures";
 import { createRecordingNotify, type RecordedToast } from "@/test/recordingNotify";
 
@@ -104,7 +104,7 @@ export function renderPage(options: PageOptions = {}): Page {
           const text = files.get(path);
           if (text === undefined) return { path, error: { type: "PathNotAllowed" } };
           const document = documentOf(fileRef(path), text);
-          return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+          return { path, file: document.file, text: joinLines(document.lines), contentHash: document.contentHash };
         }),
       // As the core: a file that is gone fails with ENOENT's IoError; with an
       // expected digest, one that holds other bytes is left alone and the

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
-import { serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import type { EnvReadEntry } from "@/lib/types";
 import { documentOf, fileRef } from "@/test/fixtures";
 import { keyFields, renderPage, renderWithFile, screen, within } from "@/test/pageHarness";
@@ -89,7 +89,7 @@ describe("search all files", () => {
         if (path === WEB) return left("alone");
         if (path === JOBS && i > 0) return left("later");
         const document = documentOf(fileRef(path), page.files.get(path)!);
-        return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+        return { path, file: document.file, text: joinLines(document.lines), contentHash: document.contentHash };
       }),
     );
     await screen.findAllByDisplayValue("TOKEN");

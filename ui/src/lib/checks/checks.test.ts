@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { parse } from "dotenv";
 import { checkFile, countedProblems, type CheckContext, type FileProblem, type FixId } from "@/lib/checks/checks";
 import { applyFix } from "@/lib/checks/fixes";
-import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { textLines, joinLines } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
 
 const PLAIN: CheckContext = { example: false, tracked: false };
@@ -23,7 +23,7 @@ function said(problem: FileProblem): string {
 }
 
 function problemsOf(text: string, loader: LoaderId = "node", context = PLAIN, withStyle = false): string[] {
-  return checkFile(parseRawText(text), loader, context)
+  return checkFile(textLines(text), loader, context)
     .filter((problem) => withStyle || problem.severity !== "style")
     .map(said);
 }
@@ -100,7 +100,7 @@ describe("checks", () => {
   });
 
   test("errors and warnings count; secrets and style do not", () => {
-    const problems = checkFile(parseRawText("A=foo#bar\nB=1\nB=2\nb=1"), "node", PLAIN);
+    const problems = checkFile(textLines("A=foo#bar\nB=1\nB=2\nb=1"), "node", PLAIN);
     expect(countedProblems(problems)).toBe(1 + 1);
   });
 });
@@ -119,12 +119,12 @@ describe("secrets where they leak", () => {
 
 describe("fixes", () => {
   function fixed(text: string, fix: FixId, loader: LoaderId = "node", context = PLAIN): string {
-    const lines = parseRawText(text);
+    const lines = textLines(text);
     const problem = checkFile(lines, loader, context).find((candidate) => candidate.fix === fix || fix === "fixAllStyle");
     if (!problem) throw new Error(`no problem with the fix ${fix}`);
     const result = applyFix(fix, problem, lines, loader);
     if (!result) throw new Error(`${fix} was not made`);
-    return serializeLines(result);
+    return joinLines(result);
   }
 
   test.each([
@@ -138,14 +138,14 @@ describe("fixes", () => {
     const result = fixed(text, fix);
     expect(result).toBe(expected);
     // The fix leaves no problem of its kind behind.
-    expect(checkFile(parseRawText(result), "node", PLAIN).filter((problem) => problem.fix === fix)).toEqual([]);
+    expect(checkFile(textLines(result), "node", PLAIN).filter((problem) => problem.fix === fix)).toEqual([]);
   });
 
   test("quoting makes every loader, the real dotenv among them, read the text written after \"=\"", () => {
     const result = fixed("A=p#ss word\nB=ok\n", "quoteValue");
     expect(parse(result)).toEqual({ A: "p#ss word", B: "ok" });
     for (const loader of ["node", "python", "go", "compose"] as const) {
-      expect(valueMap(readLines(parseRawText(result), loader)).get("A")).toBe("p#ss word");
+      expect(valueMap(readLines(textLines(result), loader)).get("A")).toBe("p#ss word");
     }
   });
 
@@ -159,7 +159,7 @@ describe("fixes", () => {
     const result = fixed(text, "fixAllStyle");
     expect(result).toBe('A=1\nB="x  "\n\nC="multi  \nline"\n# end\n');
     for (const loader of ["node", "python", "go", "compose"] as const) {
-      expect(valueMap(readLines(parseRawText(result), loader))).toEqual(valueMap(readLines(parseRawText(text), loader)));
+      expect(valueMap(readLines(textLines(result), loader))).toEqual(valueMap(readLines(textLines(text), loader)));
     }
   });
 });

@@ -4,7 +4,6 @@
 // style. Pure: the same lines, loader and context give the same list, which
 // the views put into sentences (a value never appears in one).
 
-import type { EnvLine } from "@/lib/types";
 import { secretKind } from "@/lib/checks/secrets";
 import { lineOf, readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/writeBack";
@@ -31,7 +30,7 @@ const UNCLOSED_REFERENCE = /\$\{[^}]*$/;
 const COMMAND = /\$\(/;
 
 /** Every problem of the file, errors first, then in line order. */
-export function checkFile(lines: readonly EnvLine[], loader: LoaderId, context: CheckContext): FileProblem[] {
+export function checkFile(lines: readonly string[], loader: LoaderId, context: CheckContext): FileProblem[] {
   const own = readLines(lines, loader);
   const last = lastAssignments(own);
   const problems: FileProblem[] = [
@@ -59,7 +58,7 @@ export function countedProblems(problems: readonly FileProblem[]): number {
   return problems.filter((problem) => problem.severity === "error" || problem.severity === "warning").length;
 }
 
-function refusals(lines: readonly EnvLine[], loader: LoaderId): FileProblem[] {
+function refusals(lines: readonly string[], loader: LoaderId): FileProblem[] {
   const ordered = [...REFUSING_LOADERS].sort((a, b) => Number(b === loader) - Number(a === loader));
   return ordered.flatMap((refusing) => {
     const { rejected } = readLines(lines, refusing);
@@ -75,7 +74,7 @@ function lastAssignments(reading: FileReading): Map<string, Variable> {
   return last;
 }
 
-function disagreements(lines: readonly EnvLine[], own: FileReading, last: Map<string, Variable>, loader: LoaderId): FileProblem[] {
+function disagreements(lines: readonly string[], own: FileReading, last: Map<string, Variable>, loader: LoaderId): FileProblem[] {
   // The chosen loader loads nothing: its values are no measure.
   if (own.rejected) return [];
   // A loader that refuses the file is reported as such, not key by key; one

@@ -3,10 +3,8 @@
 // read back by the loaders before the button is shown, and a tidy-up that
 // would change any value any loader reads is not made at all.
 
-import { parseRawText, lineText } from "@/lib/lineModel";
-import type { EnvLine } from "@/lib/types";
 import type { CheckContext, FileProblem, FixId } from "@/lib/checks/types";
-import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
+import { EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
 import { lineOf, readLines, readText, valueMap, type FileReading, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS, keepLastOf, setValue, writeValue } from "@/lib/reading/writeBack";
 
@@ -20,7 +18,7 @@ const WRITTEN_VALUE = /^([^=]*=[ \t]*)(.*?)((?:[ \t]+#.*)?[ \t]*)$/;
  * every problem: only the line concerned is tried here; applyFix checks the
  * whole result again.
  */
-export function fixFor(problem: FileProblem, lines: readonly EnvLine[], loader: LoaderId, context: CheckContext): FixId | null {
+export function fixFor(problem: FileProblem, lines: readonly string[], loader: LoaderId, context: CheckContext): FixId | null {
   const candidate = candidateFix(problem, context);
   if (candidate === "quoteValue") return quotedForm(readLines(lines, loader), problem.line, loader) ? candidate : null;
   if (candidate === "trimTrailingBlanks") {
@@ -55,7 +53,7 @@ function candidateFix(problem: FileProblem, context: CheckContext): FixId | null
 }
 
 /** The lines with `fix` applied for `problem`; null when it cannot be made or would not do what it says. */
-export function applyFix(fix: FixId, problem: FileProblem, lines: readonly EnvLine[], loader: LoaderId): EnvLine[] | null {
+export function applyFix(fix: FixId, problem: FileProblem, lines: readonly string[], loader: LoaderId): string[] | null {
   switch (fix) {
     case "quoteValue":
       return quoteValue(lines, problem.line, loader);
@@ -90,7 +88,7 @@ function quotedForm(reading: FileReading, line: number, loader: LoaderId): { tex
   return written?.portable ? { text: written.text, value } : null;
 }
 
-function quoteValue(lines: readonly EnvLine[], line: number, loader: LoaderId): EnvLine[] | null {
+function quoteValue(lines: readonly string[], line: number, loader: LoaderId): string[] | null {
   const reading = readLines(lines, loader);
   const variable = reading.variables.find((candidate) => candidate.first === line);
   const form = quotedForm(reading, line, loader);
@@ -100,7 +98,7 @@ function quoteValue(lines: readonly EnvLine[], line: number, loader: LoaderId): 
   return agreed ? result : null;
 }
 
-function keepLast(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] | null {
+function keepLast(lines: readonly string[], key: string, loader: LoaderId): string[] | null {
   const before = valueMap(readLines(lines, loader)).get(key);
   const after = keepLastOf(lines, key, loader);
   const reading = readLines(after, loader);
@@ -108,26 +106,23 @@ function keepLast(lines: readonly EnvLine[], key: string, loader: LoaderId): Env
   return left === 1 && valueMap(reading).get(key) === before ? after : null;
 }
 
-function addEquals(lines: readonly EnvLine[], line: number): EnvLine[] | null {
-  const record = lines[line];
-  if (!record) return null;
-  const text = lineText(record);
+function addEquals(lines: readonly string[], line: number): string[] | null {
+  const text = lines[line];
+  if (text === undefined) return null;
   const bare = /^([ \t\ufeff]*(?:export[ \t]+)?[^\s=#]+)(.*)$/.exec(text);
   if (!bare || text.includes("=")) return null;
   return replaceLine(lines, line, `${bare[1]}=${bare[2]}`);
 }
 
-function removeByteOrderMark(lines: readonly EnvLine[]): EnvLine[] | null {
-  const first = lines[0];
-  if (!first) return null;
-  const text = lineText(first);
-  if (!text.startsWith(BYTE_ORDER_MARK)) return null;
+function removeByteOrderMark(lines: readonly string[]): string[] | null {
+  const text = lines[0];
+  if (text === undefined || !text.startsWith(BYTE_ORDER_MARK)) return null;
   return replaceLine(lines, 0, text.slice(1));
 }
 
-function replaceLine(lines: readonly EnvLine[], index: number, text: string): EnvLine[] {
+function replaceLine(lines: readonly string[], index: number, text: string): string[] {
   const next = [...lines];
-  next[index] = parseRawText(text)[0]!;
+  next[index] = text;
   return next;
 }
 
@@ -141,7 +136,7 @@ function trimEnd(reading: FileReading, index: number, text: string): string {
  * made one, and a line feed at the end of the file; each line's tidy-up is
  * kept only when no loader reads any value differently for it.
  */
-function fixAllStyle(lines: readonly EnvLine[], loader: LoaderId): EnvLine[] | null {
+function fixAllStyle(lines: readonly string[], loader: LoaderId): string[] | null {
   const spaced = tidy(lines, loader, (reading, index, text) => {
     const line = reading.lines[index];
     const trimmed = trimEnd(reading, index, text);
@@ -149,20 +144,16 @@ function fixAllStyle(lines: readonly EnvLine[], loader: LoaderId): EnvLine[] | n
     return trimmed.replace(EQUALS_WITH_BLANKS, "$1=");
   });
   let result = spaced ?? [...lines];
-  // Runs of blank lines made one (never inside a value: those are continuation lines).
+  // Runs of blank lines made one, blank as the loader reads them (never
+  // inside a value: those are continuation lines).
   const reading = readLines(result, loader);
-  const kept = result.filter((record, index) => {
-    const previous = index > 0 ? result[index - 1] : undefined;
-    const blankHere = record.kind === "blank" || (record.kind !== "kv" && BLANK.test(lineText(record)));
-    const blankBefore = previous !== undefined && (previous.kind === "blank" || (previous.kind !== "kv" && BLANK.test(lineText(previous))));
-    const partOfValue = reading.lines[index]?.kind === "continuation" || reading.lines[index - 1]?.kind === "continuation";
-    return !(blankHere && blankBefore && !partOfValue);
-  });
+  const blank = (index: number) => reading.lines[index]?.kind === "blank";
+  const kept = result.filter((_, index) => !(index > 0 && blank(index) && blank(index - 1)));
   if (sameValues(result, kept)) result = kept;
   // A line feed at the end: the lines end in an empty one.
   const last = result[result.length - 1];
-  if (last && !(last.kind === "blank" || lineText(last) === "")) {
-    const ended = [...result, { kind: "blank" } as EnvLine];
+  if (last !== undefined && readLines(result, loader).lines[result.length - 1]?.kind !== "blank") {
+    const ended = [...result, ""];
     if (sameValues(result, ended)) result = ended;
   }
   return result.length === lines.length && result.every((record, index) => record === lines[index]) ? null : result;
@@ -174,17 +165,17 @@ function fixAllStyle(lines: readonly EnvLine[], loader: LoaderId): EnvLine[] | n
  * read differently.
  */
 function tidy(
-  lines: readonly EnvLine[],
+  lines: readonly string[],
   loader: LoaderId,
   change: (reading: FileReading, index: number, text: string) => string,
-): EnvLine[] | null {
+): string[] | null {
   const reading = readLines(lines, loader);
-  let result: EnvLine[] | null = null;
+  let result: string[] | null = null;
   for (let index = 0; index < lines.length; index++) {
-    const text = lineText(lines[index]!);
+    const text = lines[index]!;
     const next = change(reading, index, text);
     if (next === text || !sameLineReading(text, next)) continue;
-    (result ??= [...lines])[index] = parseRawText(next)[0]!;
+    (result ??= [...lines])[index] = next;
   }
   return result && sameValues(lines, result) ? result : null;
 }
@@ -203,7 +194,7 @@ function sameLineReading(before: string, after: string): boolean {
 }
 
 /** Whether every checked loader reads the same keys and values (and refuses or loads alike) in both. */
-function sameValues(before: readonly EnvLine[], after: readonly EnvLine[]): boolean {
+function sameValues(before: readonly string[], after: readonly string[]): boolean {
   return CHECKED_LOADERS.every((loader) => {
     const a = readLines(before, loader);
     const b = readLines(after, loader);

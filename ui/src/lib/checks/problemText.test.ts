@@ -2,7 +2,7 @@
 
 import { describe, expect, test } from "vitest";
 import { checkFile, type CheckId } from "@/lib/checks/checks";
-import { parseRawText } from "@/lib/lineModel";
+import { textLines } from "@/lib/lineModel";
 import { readLines, type LoaderId } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/writeBack";
 import { problemSentence } from "@/lib/checks/problemText";
@@ -30,7 +30,7 @@ const FILES: { text: string; loader: LoaderId; example: boolean; tracked: boolea
 
 /** Every value any checked loader reads from `text`. */
 function valuesOf(text: string): string[] {
-  const lines = parseRawText(text);
+  const lines = textLines(text);
   return CHECKED_LOADERS.flatMap((loader) => readLines(lines, loader).variables.map((variable) => variable.value));
 }
 
@@ -46,7 +46,7 @@ describe("problem sentences", () => {
     const seen = new Set<CheckId>();
     for (const { text, loader, example, tracked } of FILES) {
       const values = valuesOf(text);
-      for (const problem of checkFile(parseRawText(text), loader, { example, tracked })) {
+      for (const problem of checkFile(textLines(text), loader, { example, tracked })) {
         seen.add(problem.check);
         const sentence = problemSentence(problem, translate, "en", false);
         for (const value of values) {
@@ -76,7 +76,7 @@ describe("problem sentences", () => {
   });
 
   test("the name a reference uses is said only while values are shown", () => {
-    const [problem] = checkFile(parseRawText("DB_PASSWORD=aB3$kLmN9pQrStUv\n"), "node", { example: false, tracked: false });
+    const [problem] = checkFile(textLines("DB_PASSWORD=aB3$kLmN9pQrStUv\n"), "node", { example: false, tracked: false });
     expect(problemSentence(problem!, translate, "en", true)).toBe("DB_PASSWORD refers to kLmN9pQrStUv, which is not set above it.");
     expect(problemSentence(problem!, translate, "en", false)).toBe("DB_PASSWORD refers to a name that is not set above it.");
   });

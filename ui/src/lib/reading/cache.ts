@@ -10,7 +10,6 @@
 // reading goes with that list or reading (weak maps); of the texts read,
 // each loader keeps its last two, and of the lists of lines, its last one.
 
-import type { EnvLine } from "@/lib/types";
 import type { FileReading, LoaderId } from "@/lib/reading/types";
 
 /** Two: the raw editor's text and the lines' text may differ in blanks. */
@@ -23,15 +22,15 @@ class Readings {
    * Each list of lines' reading per loader. The lines of an edit are a new
    * list, so the list's identity says when to read again.
    */
-  private readonly byLines = new WeakMap<readonly EnvLine[], Partial<Record<LoaderId, FileReading>>>();
+  private readonly byLines = new WeakMap<readonly string[], Partial<Record<LoaderId, FileReading>>>();
   /** The text of a list of lines, joined once: every loader's reading starts from it. */
-  private readonly texts = new WeakMap<readonly EnvLine[], string>();
+  private readonly texts = new WeakMap<readonly string[], string>();
   /**
    * The last lines each loader read. An edit keeps the records of the lines
    * it did not touch, so comparing the two lists record by record finds the
    * lines it changed.
    */
-  private readonly lastLines: Partial<Record<LoaderId, { lines: readonly EnvLine[]; reading: FileReading }>> = {};
+  private readonly lastLines: Partial<Record<LoaderId, { lines: readonly string[]; reading: FileReading }>> = {};
   /** The key-to-value map of a reading. */
   private readonly values = new WeakMap<FileReading, ReadonlyMap<string, string>>();
 
@@ -47,30 +46,30 @@ class Readings {
     return reading;
   }
 
-  ofLines(lines: readonly EnvLine[], loader: LoaderId): FileReading | undefined {
+  ofLines(lines: readonly string[], loader: LoaderId): FileReading | undefined {
     return this.byLines.get(lines)?.[loader];
   }
 
   /** Keeps `reading` as the reading of `lines`. */
-  keepLines(lines: readonly EnvLine[], reading: FileReading): void {
+  keepLines(lines: readonly string[], reading: FileReading): void {
     let byLoader = this.byLines.get(lines);
     if (!byLoader) this.byLines.set(lines, (byLoader = {}));
     byLoader[reading.loader] = reading;
   }
 
   /** keepLines, for lines its loader read (not ones the writer handed over): the next lines are compared with these. */
-  keepLinesRead(lines: readonly EnvLine[], reading: FileReading): void {
+  keepLinesRead(lines: readonly string[], reading: FileReading): void {
     this.keepLines(lines, reading);
     this.lastLines[reading.loader] = { lines, reading };
   }
 
   /** The lines `loader` last read itself, with their reading. */
-  lastLinesRead(loader: LoaderId): { lines: readonly EnvLine[]; reading: FileReading } | undefined {
+  lastLinesRead(loader: LoaderId): { lines: readonly string[]; reading: FileReading } | undefined {
     return this.lastLines[loader];
   }
 
   /** The text of `lines`, made once per list. */
-  textOf(lines: readonly EnvLine[], join: (lines: readonly EnvLine[]) => string): string {
+  textOf(lines: readonly string[], join: (lines: readonly string[]) => string): string {
     let text = this.texts.get(lines);
     if (text === undefined) this.texts.set(lines, (text = join(lines)));
     return text;

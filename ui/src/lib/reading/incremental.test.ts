@@ -2,7 +2,7 @@
 // whole text again gives, whatever the edit and the loader.
 
 import { describe, expect, test } from "vitest";
-import { parseRawText } from "@/lib/lineModel";
+import { textLines } from "@/lib/lineModel";
 import { LOADERS, readAfterEdit, readLines, readText } from "@/lib/reading/reading";
 import { seededRandom } from "@/test/random";
 
@@ -52,14 +52,14 @@ describe("readAfterEdit", () => {
 describe("readLines", () => {
   test("after an edit of the page's lines (untouched records kept) equals a whole reading, for every loader", () => {
     const random = seededRandom(77);
-    let lines = parseRawText(Array.from({ length: 12 }, () => random.pick(LINES)).join("\n"));
+    let lines = textLines(Array.from({ length: 12 }, () => random.pick(LINES)).join("\n"));
     for (let round = 0; round < 400; round++) {
       // Replace, insert or remove a line or two, keeping every other record.
       const at = random.int(lines.length);
       const removed = random.int(Math.min(2, lines.length - at) + 1);
-      const added = parseRawText(random.pick(LINES) + random.pick(EDITS));
+      const added = textLines(random.pick(LINES) + random.pick(EDITS));
       lines = [...lines.slice(0, at), ...added, ...lines.slice(at + removed)];
-      const text = lines.map((line) => (line.kind === "blank" ? "" : line.raw ?? "")).join("\n");
+      const text = lines.join("\n");
       for (const { id } of LOADERS) expect(readLines(lines, id), `${id}: ${JSON.stringify(text)}`).toEqual(readText(text, id));
     }
   });

@@ -5,8 +5,7 @@
 // readings (./cache.ts) or makes: whole (./readText.ts), or after an edit
 // from the reading before it (./afterEdit.ts).
 
-import { lineText } from "@/lib/lineModel";
-import type { EnvLine } from "@/lib/types";
+import { joinLines } from "@/lib/lineModel";
 import type { FileReading, LoaderId } from "@/lib/reading/types";
 import { readings } from "@/lib/reading/cache";
 import { patchedReading } from "@/lib/reading/afterEdit";
@@ -38,10 +37,8 @@ export function readWholeText(text: string, loader: LoaderId): FileReading {
   return readings.ofText(text, loader) ?? readings.keepText(readText(text, loader));
 }
 
-const joinLines = (lines: readonly EnvLine[]) => lines.map(lineText).join("\n");
-
 /** How `loader` reads the page's lines (remembered for the same list). */
-export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
+export function readLines(lines: readonly string[], loader: LoaderId): FileReading {
   let reading = readings.ofLines(lines, loader);
   if (!reading) {
     reading = readChangedLines(lines, loader);
@@ -52,7 +49,7 @@ export function readLines(lines: readonly EnvLine[], loader: LoaderId): FileRead
 
 // Only the lines an edit changed are read again (see readAfterEdit): the
 // edit kept the records of the lines it did not touch.
-function readChangedLines(lines: readonly EnvLine[], loader: LoaderId): FileReading {
+function readChangedLines(lines: readonly string[], loader: LoaderId): FileReading {
   const text = readings.textOf(lines, joinLines);
   const known = readings.ofText(text, loader);
   if (known) return known;
@@ -105,7 +102,7 @@ export function keyEntries(reading: FileReading): KeyEntry[] {
 }
 
 /** Remembers `reading` as the reading of `lines` (an edit that knows it saves reading them again). */
-export function rememberReading(lines: readonly EnvLine[], reading: FileReading): void {
+export function rememberReading(lines: readonly string[], reading: FileReading): void {
   readings.keepLines(lines, reading);
   readings.keepText(reading);
 }

@@ -1,20 +1,19 @@
 import { parse } from "dotenv";
 import { describe, expect, test } from "vitest";
-import { parseRawText, serializeLines } from "@/lib/lineModel";
-import type { EnvLine } from "@/lib/types";
+import { textLines, joinLines } from "@/lib/lineModel";
 import { LOADERS, readLines, readText, valueMap, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, CHECKED_LOADERS, removeKey, renameKey, setValue } from "@/lib/reading/writeBack";
 import { seededRandom } from "@/test/random";
 
 // Frozen: an edit that changed its input instead of making new lines would throw.
 const lines = (text: string) => {
-  const parsed = parseRawText(text);
+  const parsed = textLines(text);
   parsed.forEach((line) => Object.freeze(line));
-  return Object.freeze(parsed) as EnvLine[];
+  return Object.freeze(parsed) as string[];
 };
 const written = (text: string, key: string, value: string, loader: LoaderId = "node") => {
   const result = setValue(lines(text), key, value, loader);
-  return result && { text: serializeLines(result.lines), portable: result.portable };
+  return result && { text: joinLines(result.lines), portable: result.portable };
 };
 const valueOf = (text: string, key: string, loader: LoaderId) => valueMap(readLines(lines(text), loader)).get(key);
 
@@ -41,7 +40,7 @@ describe("writing a value back", () => {
     const text = "# head\r\n  export  A = old # keep me\nB=  x  \n";
     const input = lines(text);
     const result = setValue(input, "A", "new value", "node")!;
-    expect(serializeLines(result.lines)).toBe("# head\n  export  A = new value # keep me\nB=  x  \n");
+    expect(joinLines(result.lines)).toBe("# head\n  export  A = new value # keep me\nB=  x  \n");
     // The shell needs quotes around a blank.
     expect(written("A=old # c", "A", "new value", "shell")?.text).toBe("A='new value' # c");
     // The lines not written are the very same records.
@@ -67,7 +66,7 @@ describe("writing a value back", () => {
   test("a key set on several lines gets the value on all of them; removing it removes every line", () => {
     const text = "A=1\nB=2\nA='x\ny'\n";
     expect(written(text, "A", "z")?.text).toBe("A=z\nB=2\nA='z'\n");
-    expect(serializeLines(removeKey(lines(text), "A", "node"))).toBe("B=2\n");
+    expect(joinLines(removeKey(lines(text), "A", "node"))).toBe("B=2\n");
   });
 
   test("when no form reads back everywhere, the project's loader decides and the write says so", () => {
@@ -87,14 +86,14 @@ describe("writing a value back", () => {
 
   test("adding puts the new line after the last variable, written like any value", () => {
     const added = addVariable(lines("A=1\n# end\n"), "NEW_KEY", "two words", "shell");
-    expect(serializeLines(added!.lines)).toBe("A=1\nNEW_KEY='two words'\n# end\n");
-    expect(serializeLines(addVariable(lines("# only"), "K", "v", "node", true)!.lines)).toBe("# only\nexport K=v");
+    expect(joinLines(added!.lines)).toBe("A=1\nNEW_KEY='two words'\n# end\n");
+    expect(joinLines(addVariable(lines("# only"), "K", "v", "node", true)!.lines)).toBe("# only\nexport K=v");
   });
 
   test.each(LOADERS.map(({ id }) => id))("the reading an edit leaves is the reading of its text (%s)", (loader) => {
     const text = "# head\nA=1\nKEY=\"l1\nl2\"\nA=2\n\nB=x # c";
-    const check = (next: readonly EnvLine[]) =>
-      expect(readLines(next, loader)).toEqual(readText(serializeLines(next), loader));
+    const check = (next: readonly string[]) =>
+      expect(readLines(next, loader)).toEqual(readText(joinLines(next), loader));
     check(setValue(lines(text), "A", "new", loader)!.lines);
     check(setValue(lines(text), "KEY", "x\ny\nz", loader)!.lines);
     check(removeKey(lines(text), "A", loader));
@@ -106,7 +105,7 @@ describe("writing a value back", () => {
 
   test("renaming renames every assignment and leaves values as written", () => {
     const text = "export  A = 'x' # c\nA=\"l1\nl2\"\nB=1";
-    expect(serializeLines(renameKey(lines(text), "A", "Z", "node"))).toBe("export  Z = 'x' # c\nZ=\"l1\nl2\"\nB=1");
+    expect(joinLines(renameKey(lines(text), "A", "Z", "node"))).toBe("export  Z = 'x' # c\nZ=\"l1\nl2\"\nB=1");
   });
 
   test("random values written by the table read back unchanged, or carry the warning", () => {
@@ -129,7 +128,7 @@ describe("writing a value back", () => {
           expect(loader === "go" || (loader === "node" && nodeQuotes), context).toBe(true);
           continue;
         }
-        const text = serializeLines(result.lines);
+        const text = joinLines(result.lines);
         expect(valueOf(text, "A", loader), context).toBe(value);
         // The reading the edit left for its lines is the reading of their text.
         expect(readLines(result.lines, loader), context).toEqual(readText(text, loader));

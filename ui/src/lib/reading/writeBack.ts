@@ -5,8 +5,7 @@
 // `export`, the key, the spacing around "=" and an inline comment stay as they
 // were, and every other line keeps its bytes.
 
-import { parseRawText } from "@/lib/lineModel";
-import type { EnvLine } from "@/lib/types";
+import { textLines } from "@/lib/lineModel";
 import {
   at,
   lineSpan,
@@ -24,7 +23,7 @@ import type { LoaderId, QuoteStyle } from "@/lib/reading/types";
 export const CHECKED_LOADERS: readonly LoaderId[] = ["node", "python", "go", "compose"];
 
 export interface Written {
-  lines: EnvLine[];
+  lines: string[];
   /** Every checked loader reads the value as typed; false when only the project's loader does. */
   portable: boolean;
 }
@@ -103,9 +102,9 @@ function assignmentsOf(reading: FileReading, key: string): Variable[] {
  * the views do not read the whole file again after a keystroke.
  */
 class Edit {
-  lines: EnvLine[];
+  lines: string[];
   constructor(
-    lines: readonly EnvLine[],
+    lines: readonly string[],
     public reading: FileReading,
   ) {
     this.lines = [...lines];
@@ -117,7 +116,7 @@ class Edit {
     const from = reading.lineStarts[first] ?? reading.text.length + 1;
     const next = reading.lineStarts[last + 1];
     const to = next === undefined ? reading.text.length : next - 1;
-    const added = text === null ? [] : parseRawText(text);
+    const added = text === null ? [] : textLines(text);
     this.lines.splice(first, last - first + 1, ...added);
     // The text of the new lines, with the line feed that joins them to the rest.
     let newText: string;
@@ -144,7 +143,7 @@ class Edit {
  * variable when none does. Null when `loader` cannot read the value back in
  * any form (nothing is written then).
  */
-export function setValue(lines: readonly EnvLine[], key: string, value: string, loader: LoaderId): Written | null {
+export function setValue(lines: readonly string[], key: string, value: string, loader: LoaderId): Written | null {
   const reading = readLines(lines, loader);
   const own = assignmentsOf(reading, key);
   if (own.length === 0) return addVariable(lines, key, value, loader);
@@ -164,7 +163,7 @@ export function setValue(lines: readonly EnvLine[], key: string, value: string, 
 }
 
 /** The assignments of `key` but the last one removed (the one loaders use stays, with its lines). */
-export function keepLastOf(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] {
+export function keepLastOf(lines: readonly string[], key: string, loader: LoaderId): string[] {
   const reading = readLines(lines, loader);
   const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key).slice(1)) edit.replace(variable.first, variable.last, null);
@@ -176,7 +175,7 @@ export function keepLastOf(lines: readonly EnvLine[], key: string, loader: Loade
  * when it has none). Null when `loader` cannot read the value back.
  */
 export function addVariable(
-  lines: readonly EnvLine[],
+  lines: readonly string[],
   key: string,
   value: string,
   loader: LoaderId,
@@ -193,7 +192,7 @@ export function addVariable(
 }
 
 /** The lines without any assignment of `key` (every line of a value spread over several). */
-export function removeKey(lines: readonly EnvLine[], key: string, loader: LoaderId): EnvLine[] {
+export function removeKey(lines: readonly string[], key: string, loader: LoaderId): string[] {
   const reading = readLines(lines, loader);
   const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key)) edit.replace(variable.first, variable.last, null);
@@ -201,7 +200,7 @@ export function removeKey(lines: readonly EnvLine[], key: string, loader: Loader
 }
 
 /** Every assignment of `key` renamed to `newKey`; values and everything else on their lines stay. */
-export function renameKey(lines: readonly EnvLine[], key: string, newKey: string, loader: LoaderId): EnvLine[] {
+export function renameKey(lines: readonly string[], key: string, newKey: string, loader: LoaderId): string[] {
   const reading = readLines(lines, loader);
   const edit = new Edit(lines, reading);
   for (const variable of assignmentsOf(reading, key)) {
@@ -218,7 +217,7 @@ export function renameKey(lines: readonly EnvLine[], key: string, newKey: string
  * read under `newKey` another value than `key` had (a key that was set
  * before is not judged: its assignments become one with the renamed ones).
  */
-export function renameKeyReadBack(lines: readonly EnvLine[], key: string, newKey: string, loader: LoaderId): EnvLine[] | null {
+export function renameKeyReadBack(lines: readonly string[], key: string, newKey: string, loader: LoaderId): string[] | null {
   const before = valueMap(readLines(lines, loader));
   const renamed = renameKey(lines, key, newKey, loader);
   const after = valueMap(readLines(renamed, loader));

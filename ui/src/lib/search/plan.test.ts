@@ -4,7 +4,7 @@
 
 import { parse } from "dotenv";
 import { describe, expect, test } from "vitest";
-import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { textLines, joinLines } from "@/lib/lineModel";
 import { readText, valueMap, type LoaderId } from "@/lib/reading/reading";
 import { changeEverywhere, renameEverywhere, type FilePlan, type PlanFile } from "@/lib/search/plan";
 import { documentOf, fileRef } from "@/test/fixtures";
@@ -47,7 +47,7 @@ describe("change a value everywhere", () => {
     // A quoted value keeps its quotes when they still read back.
     expect(c!.content).toBe("API_KEY='new value'\nNAME=c\n");
     expect(a!.expectedHash).toBe(FILES[0]!.document.contentHash);
-    expect(serializeLines(a!.lines)).toBe(a!.content);
+    expect(joinLines(a!.lines)).toBe(a!.content);
   });
 
   test.each([
@@ -92,7 +92,7 @@ describe("change a value everywhere", () => {
 
   test("the open file's unsaved edits are kept: the change is made on the editor's lines", () => {
     const open = FILES[1]!;
-    const edited = parseRawText("OTHER=edited\nAPI_KEY=old\nADDED=1");
+    const edited = textLines("OTHER=edited\nAPI_KEY=old\nADDED=1");
     const [plan] = changeEverywhere([{ ...open, lines: edited }], ["/b/.env"], "API_KEY", "v2");
     expect(plan).toMatchObject({ kind: "write", content: "OTHER=edited\r\nAPI_KEY=v2\r\nADDED=1", expectedHash: open.document.contentHash });
   });

@@ -3,15 +3,15 @@
 // hash checks and the open file's edits are the caller's.
 
 import { isValidKey } from "@/lib/keyRule";
-import { serializeLines, withLineEnding } from "@/lib/lineModel";
+import { joinLines, withLineEnding } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
 import { renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
-import type { EnvDocument, EnvLine } from "@/lib/types";
+import type { EnvDocument } from "@/lib/types";
 
 export interface PlanFile {
   document: EnvDocument;
   /** The lines to change, when not the document's: the open file's unsaved edits. */
-  lines?: readonly EnvLine[];
+  lines?: readonly string[];
   /** The loader the file's project is read with. */
   loader: LoaderId;
 }
@@ -31,7 +31,7 @@ export type FilePlan =
       path: string;
       kind: "write";
       /** The file's new lines, for the editor when it is the open file. */
-      lines: EnvLine[];
+      lines: string[];
       /** The whole new file, in the file's own line ending. */
       content: string;
       /** The hash of the bytes the change was made on: the write is refused if the file no longer holds them. */
@@ -46,7 +46,7 @@ export type FilePlan =
 /** Why a rename is refused before any file is looked at. */
 export type RenameRefusal = "invalidKey" | "sameKey";
 
-type Change = (file: PlanFile, lines: readonly EnvLine[], path: string) => FilePlan;
+type Change = (file: PlanFile, lines: readonly string[], path: string) => FilePlan;
 
 function plan(files: readonly PlanFile[], chosen: readonly string[], key: string, change: Change): FilePlan[] {
   const byPath = new Map(files.map((file) => [file.document.file.absolutePath, file]));
@@ -59,12 +59,12 @@ function plan(files: readonly PlanFile[], chosen: readonly string[], key: string
   });
 }
 
-function written(file: PlanFile, path: string, lines: EnvLine[], portable: boolean): FilePlan {
+function written(file: PlanFile, path: string, lines: string[], portable: boolean): FilePlan {
   return {
     path,
     kind: "write",
     lines,
-    content: withLineEnding(serializeLines(lines), file.document.lineEnding),
+    content: withLineEnding(joinLines(lines), file.document.lineEnding),
     expectedHash: file.document.contentHash,
     portable,
   };

@@ -4,7 +4,7 @@
 // index's answers to a plain search over the files' readings.
 
 import { describe, expect, test } from "vitest";
-import { lineText, serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import { readText, type LoaderId } from "@/lib/reading/reading";
 import { failedFiles, occurrences, search, type SearchResults } from "@/lib/search/search";
 import { buildIndex, SearchIndex } from "@/lib/search/searchIndex";
@@ -40,7 +40,7 @@ function entries(groups: ProjectGroup[], texts: Record<string, string>): EnvRead
     project.envFiles.map((file): EnvReadEntry => {
       const document = docs.get(file.absolutePath);
       return document
-        ? { path: file.absolutePath, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash }
+        ? { path: file.absolutePath, file: document.file, text: joinLines(document.lines), contentHash: document.contentHash }
         : { path: file.absolutePath, error: { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" } };
     }),
   );
@@ -228,7 +228,7 @@ describe("the index against a plain search", () => {
       // Each file's flags are its reading's: refused, and each assignment's expansion.
       for (const project of groups) {
         for (const file of project.envFiles) {
-          const reading = readText(documentOf(file, texts[file.absolutePath]!).lines.map(lineText).join("\n"), loaderBy[project.rootPath]!);
+          const reading = readText(documentOf(file, texts[file.absolutePath]!).lines.join("\n"), loaderBy[project.rootPath]!);
           expect(index.files.get(file.absolutePath)!.refused).toBe(reading.rejected !== null);
           expect(index.assignments(file.absolutePath).map((assignment) => assignment.expands)).toEqual(reading.variables.map((variable) => variable.expands));
         }
@@ -239,7 +239,7 @@ describe("the index against a plain search", () => {
         for (const project of groups) {
           for (const file of project.envFiles) {
             const document = documentOf(file, texts[file.absolutePath]!);
-            const reading = readText(document.lines.map(lineText).join("\n"), loaderBy[project.rootPath]!);
+            const reading = readText(document.lines.join("\n"), loaderBy[project.rootPath]!);
             for (const variable of reading.variables) {
               const byKey = variable.key.toLowerCase().includes(query);
               const byValue = variable.value.toLowerCase().includes(query);

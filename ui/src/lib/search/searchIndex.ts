@@ -10,9 +10,9 @@
 // value, and no object per assignment stays alive.
 
 import { exampleFileOf, isExampleFile } from "@/lib/exampleFile";
-import { lineText } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import { READERS, type LoaderId } from "@/lib/reading/reading";
-import type { AppError, EnvDocument, EnvFileRef, EnvFileText, EnvLine, EnvReadEntry, ProjectGroup } from "@/lib/types";
+import type { AppError, EnvDocument, EnvFileRef, EnvFileText, EnvReadEntry, ProjectGroup } from "@/lib/types";
 
 /** Not read yet, read, or refused by the host or unreadable. */
 export type FileStatus = "pending" | "read" | "failed";
@@ -441,15 +441,9 @@ function pendingFile(ref: EnvFileRef, projectId: string, loader: LoaderId, examp
 }
 
 function textRead(document: EnvDocument): EnvFileText {
-  return { file: document.file, text: textOf(document.lines), contentHash: document.contentHash };
+  return { file: document.file, text: joinLines(document.lines), contentHash: document.contentHash };
 }
 
-/** The lines' text joined by line feeds, as the page's reading takes it (a plain loop: map then join costs more on thousands of files). */
-function textOf(lines: readonly EnvLine[]): string {
-  const parts = new Array<string>(lines.length);
-  for (let i = 0; i < lines.length; i++) parts[i] = lineText(lines[i]!);
-  return parts.join("\n");
-}
 
 function sameFile(a: EnvFileRef, b: EnvFileRef): boolean {
   return (

@@ -3,12 +3,12 @@
 // read shows as such there; nothing is said about it.
 
 import { exampleFileOf } from "@/lib/exampleFile";
-import type { EnvFileRef, EnvLine } from "@/lib/types";
+import type { EnvFileRef } from "@/lib/types";
 import { selectedGroup } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";
 
 /** The lines of a file read beside the open one; null when it cannot be read. */
-export async function linesOf({ client }: HandlerContext, file: EnvFileRef): Promise<EnvLine[] | null> {
+export async function linesOf({ client }: HandlerContext, file: EnvFileRef): Promise<string[] | null> {
   try {
     const document = await client.readEnvFile(file.absolutePath);
     return Array.isArray(document?.lines) ? document.lines : null;

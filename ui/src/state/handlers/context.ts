@@ -3,7 +3,7 @@
 
 import type { CommandClient } from "@/lib/client";
 import type { Translate } from "@/lib/i18n";
-import type { ParsedText } from "@/lib/lineModel";
+import type { TextLines } from "@/lib/lineModel";
 import type { Notify } from "@/lib/notify";
 import type { KeyValueStorage } from "@/lib/storage";
 import type { PageAction, PageState } from "@/state/reducer";
@@ -29,6 +29,6 @@ export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
 export interface HandlerContext extends HandlerDeps {
   /** The settle function of the question on screen; one question at a time (question.ts). */
   settleQuestion: ((answer: Answer) => void) | null;
-  /** The text of the last raw edit and the lines parsed from it (editor.ts). */
-  lastRawEdit: ParsedText | null;
+  /** The text of the last raw edit and its lines (edits.ts). */
+  lastRawEdit: TextLines | null;
 }

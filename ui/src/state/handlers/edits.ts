@@ -7,10 +7,9 @@
 import { applyFix } from "@/lib/checks/fixes";
 import { addMissingKeys } from "@/lib/exampleFile";
 import type { FileProblem, FixId } from "@/lib/checks/checks";
-import { parseText, reparseText } from "@/lib/lineModel";
+import { linesOfText, relinesText } from "@/lib/lineModel";
 import { loaderLabel, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
-import type { EnvLine } from "@/lib/types";
 import { openExample, openLoader } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";
 
@@ -18,7 +17,7 @@ import type { HandlerContext } from "@/state/handlers/context";
 export type EditOutcome = "done" | "notWritten";
 
 /** The open document's lines and loader, or null when no file is open. */
-function open(ctx: HandlerContext): { lines: EnvLine[]; loader: LoaderId } | null {
+function open(ctx: HandlerContext): { lines: string[]; loader: LoaderId } | null {
   const state = ctx.getState();
   return state.document ? { lines: state.document.lines, loader: openLoader(state) } : null;
 }
@@ -29,7 +28,7 @@ function notWritten(ctx: HandlerContext, loader: LoaderId): EditOutcome {
 }
 
 /** Lines the page made (a view's own edit of the lines) take the place of the document's. */
-export function applyLines({ dispatch, getState }: HandlerContext, lines: EnvLine[]): void {
+export function applyLines({ dispatch, getState }: HandlerContext, lines: string[]): void {
   if (getState().document) dispatch({ type: "updateDocumentLines", lines });
 }
 
@@ -96,8 +95,9 @@ export function applyRawText(ctx: HandlerContext, text: string): void {
     return;
   }
   // Typing changes a line or two: when the lines held are still those of
-  // the last raw edit, only the lines it changed are parsed again.
+  // the last raw edit, the lines it left alone stay the same strings, so
+  // the reading finds the changed ones at once and reads only them again.
   const earlier = ctx.lastRawEdit?.lines === document.lines ? ctx.lastRawEdit : null;
-  ctx.lastRawEdit = earlier ? reparseText(text, earlier) : parseText(text);
+  ctx.lastRawEdit = earlier ? relinesText(text, earlier) : linesOfText(text);
   ctx.dispatch({ type: "setRawText", rawText: text, lines: ctx.lastRawEdit.lines });
 }

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import type { BridgeMessage } from "@/lib/bridge";
 import { commandClient } from "@/lib/client";
 import { i18n, translate } from "@/lib/i18n";
-import { parseRawText, serializeLines } from "@/lib/lineModel";
+import { textLines, joinLines } from "@/lib/lineModel";
 import { setValue } from "@/lib/reading/writeBack";
 import { browserStorage, LAST_ROOT_KEY } from "@/lib/storage";
 import type { ScanResult } from "@/lib/types";
@@ -330,7 +330,7 @@ describe("selectGroup and openEnvFile", () => {
 describe("applyLines and applyRawText", () => {
   test("without an open document only the raw text can change", () => {
     const { state, handlers } = setup();
-    handlers.applyLines(parseRawText("A=1"));
+    handlers.applyLines(textLines("A=1"));
     expect(state()).toStrictEqual(initialState);
     handlers.applyRawText("A=1\r\n");
     expect(state()).toStrictEqual({ ...initialState, rawText: "A=1\r\n" });
@@ -342,7 +342,7 @@ describe("applyLines and applyRawText", () => {
     expect(state().rawText).toBe("A=1\n# c\nB=9\n");
     handlers.applyRawText("A=1\r\nC=3");
     expect(state().rawText).toBe("A=1\r\nC=3");
-    expect(state().document!.lines).toStrictEqual(parseRawText("A=1\r\nC=3"));
+    expect(state().document!.lines).toStrictEqual(textLines("A=1\r\nC=3"));
   });
 });
 
@@ -410,7 +410,7 @@ describe("saveFile", () => {
     handlers.applyRawText("A=3\n");
     write.resolve(null);
     await saving;
-    expect(serializeLines(state().originalLines)).toBe("A=2\n");
+    expect(joinLines(state().originalLines)).toBe("A=2\n");
     expect(state().rawText).toBe("A=3\n");
   });
 

@@ -10,7 +10,7 @@
 import type { CloseQuestionTexts } from "@/lib/bridge";
 import type { FileProblem, FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
-import type { EnvFileRef, EnvLine, FileChangedNotice, ProjectGroup } from "@/lib/types";
+import type { EnvFileRef, FileChangedNotice, ProjectGroup } from "@/lib/types";
 import { loadCompareFiles } from "@/state/handlers/beside";
 import type { Answer, HandlerContext, HandlerDeps } from "@/state/handlers/context";
 import { dismissChangeNotice, noticeReceived, reloadChangedFile } from "@/state/handlers/diskChanges";
@@ -46,7 +46,7 @@ export interface Handlers {
   stopScan(): Promise<void>;
   selectGroup(group: ProjectGroup): Promise<void>;
   openEnvFile(file: EnvFileRef): Promise<void>;
-  applyLines(lines: EnvLine[]): void;
+  applyLines(lines: string[]): void;
   applyRawText(text: string): void;
   /** Sets every assignment of `key` to `value` as the loader reads it back; "notWritten" (and said) when it cannot. */
   setVariableValue(key: string, value: string): EditOutcome;

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { CommandError, type CommandClient } from "@/lib/client";
-import { serializeLines } from "@/lib/lineModel";
+import { joinLines } from "@/lib/lineModel";
 import { readText, valueMap } from "@/lib/reading/reading";
 import { setValue } from "@/lib/reading/writeBack";
 import type { AppError, ProjectGroup } from "@/lib/types";
@@ -35,7 +35,7 @@ function fakeDisk(texts: Record<string, string>) {
       paths.map((path) => {
         try {
           const document = read(path);
-          return { path, file: document.file, text: serializeLines(document.lines), contentHash: document.contentHash };
+          return { path, file: document.file, text: joinLines(document.lines), contentHash: document.contentHash };
         } catch (failure) {
           return { path, error: (failure as CommandError).value as AppError };
         }
@@ -164,8 +164,8 @@ describe("changing a value everywhere", () => {
         selectedFile: file,
         document: { ...document, lines: edited },
         originalLines: document.lines,
-        rawText: serializeLines(edited),
-        savedText: serializeLines(document.lines),
+        rawText: joinLines(edited),
+        savedText: joinLines(document.lines),
       };
     };
     const { handlers, writes, files, store } = await setup(open);
@@ -183,7 +183,7 @@ describe("changing a value everywhere", () => {
     const open = (groups: ProjectGroup[]): Partial<PageState> => {
       const file = groups[0]!.envFiles[0]!;
       const document = documentOf(file, texts["/p/web/.env"]);
-      const text = serializeLines(document.lines);
+      const text = joinLines(document.lines);
       return { selectedGroupId: groups[0]!.id, selectedFile: file, document, originalLines: document.lines, rawText: text, savedText: text };
     };
     const { handlers, files, store } = await setup(open);

@@ -6,7 +6,7 @@
 // bytes written and when, and the search index takes the file as written.
 
 import { contentHash } from "@/lib/contentHash";
-import type { EnvDocument, EnvLine } from "@/lib/types";
+import type { EnvDocument } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
 
 export interface WriteOver {
@@ -18,7 +18,7 @@ export interface WriteOver {
   /** The document the content was made from (its record and line ending). */
   base: EnvDocument;
   /** The lines of `content`, as the page holds them. */
-  lines: EnvLine[];
+  lines: string[];
 }
 
 /** What is on disk after a write: the size and time the file list shows, and the digest of the bytes. */
