@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { parseRawText } from "@/lib/lineModel";
+import { textLines } from "@/lib/lineModel";
 import type { LoaderId } from "@/lib/reading/reading";
 import { changeList, duplicateList, groupLabels, type LineChange } from "@/state/selectors";
 import { documentOf, fileRef, group } from "@/test/fixtures";
@@ -8,7 +8,7 @@ const docOf = (text: string) => documentOf(fileRef("/p/.env"), text);
 
 describe("changeList: the values programs load, before and after", () => {
   const diff = (base: string, current: string, loader: LoaderId = "node") =>
-    changeList(parseRawText(base), docOf(current), loader);
+    changeList(textLines(base), docOf(current), loader);
 
   test.each<[string, string, string, LineChange[]]>([
     ["last value of a duplicate counts", "A=1\nA=2", "A=2", []],

@@ -8,7 +8,7 @@ import { isExampleFile } from "@/lib/exampleFile";
 import { compareKeys } from "@/lib/lineModel";
 import { DEFAULT_LOADER, detectLoader } from "@/lib/projectLoader";
 import { keyEntries, readLines, valueMap, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
-import type { EnvDocument, EnvLine, GitFileStatus, ProjectGroup } from "@/lib/types";
+import type { EnvDocument, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { ExampleRead, PageState } from "@/state/reducer";
 
 /** The group whose id is `selectedGroupId`, or null. */
@@ -87,7 +87,7 @@ export function diffReadings(before: FileReading, after: FileReading): LineChang
 }
 
 /** Changes of the values programs load, from the lines on disk to the edited lines. */
-export function changeList(originalLines: readonly EnvLine[], document: EnvDocument | null, loader: LoaderId): LineChange[] {
+export function changeList(originalLines: readonly string[], document: EnvDocument | null, loader: LoaderId): LineChange[] {
   if (!document) return [];
   return diffReadings(readLines(originalLines, loader), readLines(document.lines, loader));
 }
@@ -105,10 +105,10 @@ export function duplicateList(document: EnvDocument | null, loader: LoaderId): s
 }
 
 /** The example file read for the open file, once its lines are known; null otherwise. */
-export function openExample(state: PageState): (ExampleRead & { lines: EnvLine[] }) | null {
+export function openExample(state: PageState): (ExampleRead & { lines: string[] }) | null {
   const { example, selectedFile } = state;
   if (!example || example.lines === null || example.forPath !== selectedFile?.absolutePath) return null;
-  return example as ExampleRead & { lines: EnvLine[] };
+  return example as ExampleRead & { lines: string[] };
 }
 
 /** Git's view of the open file, or null while unknown. */
@@ -132,7 +132,7 @@ export function openCheckContext(state: PageState): CheckContext {
 }
 
 // Several views show the problems of the same lines: they are found once.
-const found = new WeakMap<readonly EnvLine[], { loader: LoaderId; example: boolean; tracked: boolean; problems: FileProblem[] }>();
+const found = new WeakMap<readonly string[], { loader: LoaderId; example: boolean; tracked: boolean; problems: FileProblem[] }>();
 
 /** The open document's problems under `loader`, remembered for the same lines and context. */
 export function documentProblems(document: EnvDocument | null, loader: LoaderId, context: CheckContext): FileProblem[] {
