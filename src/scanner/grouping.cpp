@@ -26,6 +26,20 @@ std::string_view next_component(std::string_view& rest) {
   return component;
 }
 
+// `folder` relative to `root` when it lies below it, else its last component.
+std::string_view project_name(std::string_view folder, std::string_view root) {
+  std::string_view base = root;
+  while (base.size() > 1 && base.ends_with('/')) base.remove_suffix(1);
+  if (!base.empty() && folder.size() > base.size() && folder.starts_with(base)) {
+    std::string_view rest = folder.substr(base.size());
+    if (base == "/" || rest.starts_with('/')) {
+      const std::size_t skip = rest.find_first_not_of('/');
+      if (skip != std::string_view::npos) return rest.substr(skip);
+    }
+  }
+  return last_component(folder);
+}
+
 }  // namespace
 
 bool ComponentOrder::operator()(std::string_view a, std::string_view b) const noexcept {
@@ -37,7 +51,8 @@ bool ComponentOrder::operator()(std::string_view a, std::string_view b) const no
   return a.empty() && !b.empty();
 }
 
-std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files) {
+std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files,
+                                       std::string_view root) {
   std::vector<ProjectGroup> groups;
   groups.reserve(folders.size());
   for (auto& [folder, files] : folders) {
@@ -47,14 +62,12 @@ std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& 
     const auto found = project_files.find(folder);
     groups.push_back(ProjectGroup{
         .id = hash_path(folder),
-        .name = lossy_utf8(last_component(folder)),
+        .name = lossy_utf8(project_name(folder, root)),
         .root_path = lossy_utf8(folder),
         .env_files = std::move(files),
         .project_files = project_file_names(found == project_files.end() ? ProjectFileSet{0} : found->second),
     });
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const ProjectGroup& x, const ProjectGroup& y) { return x.name < y.name; });
   return groups;
 }
 

@@ -25,11 +25,15 @@ struct ComponentOrder {
 // Folder path (raw bytes) -> the env files found directly in it, in walk order.
 using FolderMap = std::map<std::string, std::vector<EnvFileRef>, ComponentOrder>;
 
-// One group per folder: files sorted stably by file name, then the groups
-// sorted stably by name (both in byte order of their texts), so groups with
-// equal names keep the folder order. Each group lists the project files that
-// `project_files` holds for its folder; folders there without env files make
-// no group. Cannot fail.
-std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files);
+// One group per folder, in folder order: the scanned folder first, then
+// its subfolders component by component, as a tree lists them. A group is
+// named by its folder's path relative to `root` (the scanned folder), so
+// that two packages both called "api" read "apps/api" and "services/api";
+// the scanned folder itself, and a folder outside it, by their last
+// component. Files are sorted stably by file name (byte order of their
+// texts). Each group lists the project files that `project_files` holds for
+// its folder; folders there without env files make no group. Cannot fail.
+std::vector<ProjectGroup> build_groups(FolderMap folders, const ProjectFileMap& project_files,
+                                       std::string_view root = {});
 
 }  // namespace tessary

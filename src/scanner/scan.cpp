@@ -18,7 +18,7 @@ std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_
   auto found = collect_env_files(*root, state.cancel_requested);
   if (!found) return std::unexpected(found.error());
   ScanResult result{.root_path = lossy_utf8(*root),
-                    .groups = build_groups(std::move(found->folders), found->project_files),
+                    .groups = build_groups(std::move(found->folders), found->project_files, *root),
                     .skipped = found->skipped.take_listed(),
                     .skipped_count = found->skipped.count()};
 

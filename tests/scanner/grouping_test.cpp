@@ -47,16 +47,29 @@ std::vector<std::string> names_of(const std::vector<ProjectGroup>& groups) {
   return out;
 }
 
-TEST(BuildGroups, OrdersGroupsByNameThenFolderOrder) {
+TEST(BuildGroups, NamesGroupsByTheirPathBelowTheScannedFolderInTreeOrder) {
   FolderMap folders;
   for (const char* folder : {"/r/x y/app", "/r/b/api", "/r/x/app", "/r/a/api", "/r/Backend", "/r", "/r/r"}) {
     folders[folder].push_back(file_in(folder, ".env"));
   }
-  const auto groups = build_groups(std::move(folders), {});
-  EXPECT_EQ(names_of(groups), (std::vector<std::string>{"Backend@/r/Backend", "api@/r/a/api", "api@/r/b/api",
-                                                        "app@/r/x/app", "app@/r/x y/app", "r@/r", "r@/r/r"}));
-  EXPECT_EQ(groups[1].id, hash_path("/r/a/api"));
-  EXPECT_NE(groups[1].id, groups[2].id);
+  // Two packages both called "api" are told apart by their paths; the
+  // scanned folder comes first, named by its own name.
+  for (const char* root : {"/r", "/r/"}) {
+    const auto groups = build_groups(folders, {}, root);
+    EXPECT_EQ(names_of(groups),
+              (std::vector<std::string>{"r@/r", "Backend@/r/Backend", "a/api@/r/a/api", "b/api@/r/b/api", "r@/r/r",
+                                        "x/app@/r/x/app", "x y/app@/r/x y/app"}))
+        << root;
+    EXPECT_EQ(groups[2].id, hash_path("/r/a/api"));
+    EXPECT_NE(groups[2].id, groups[3].id);
+  }
+  // A folder only sharing the root's leading bytes is not below it.
+  FolderMap beside;
+  beside["/rr/app"].push_back(file_in("/rr/app", ".env"));
+  EXPECT_EQ(names_of(build_groups(std::move(beside), {}, "/r")), std::vector<std::string>{"app@/rr/app"});
+  FolderMap under_fs_root;
+  under_fs_root["/srv/app"].push_back(file_in("/srv/app", ".env"));
+  EXPECT_EQ(names_of(build_groups(std::move(under_fs_root), {}, "/")), std::vector<std::string>{"srv/app@/srv/app"});
 }
 
 TEST(BuildGroups, SortsFilesStablyByNameText) {
@@ -104,11 +117,11 @@ TEST(BuildGroups, ListsTheProjectFilesOfEachGroupsOwnFolder) {
       {"/r/web/sub", bit("package.json")},
       {"/r/tools", bit("setup.py")},  // no env files: no group
   };
-  const auto groups = build_groups(std::move(folders), project_files);
-  ASSERT_EQ(names_of(groups), (std::vector<std::string>{"api@/r/api", "sub@/r/web/sub", "web@/r/web"}));
+  const auto groups = build_groups(std::move(folders), project_files, "/r");
+  ASSERT_EQ(names_of(groups), (std::vector<std::string>{"api@/r/api", "web@/r/web", "web/sub@/r/web/sub"}));
   EXPECT_EQ(groups[0].project_files, (std::vector<std::string>{"go.mod", "compose.yaml"}));
-  EXPECT_EQ(groups[1].project_files, std::vector<std::string>{"package.json"});
-  EXPECT_TRUE(groups[2].project_files.empty());
+  EXPECT_TRUE(groups[1].project_files.empty());
+  EXPECT_EQ(groups[2].project_files, std::vector<std::string>{"package.json"});
 }
 
 }  // namespace

@@ -66,23 +66,23 @@ TEST_F(ScanEnvFiles, DescribesEachFileAndRegistersRootAndFiles) {
   const ScanResult expected{
       .root_path = tree.root(),
       .groups = {
+          {.id = hash_path(tree.root()),
+           .name = root_name,
+           .root_path = tree.root(),
+           .env_files = {{.id = hash_path(env), .absolute_path = env, .file_name = ".env",
+                          .folder_path = tree.root(), .size = 4, .modified_at = result->groups[0].env_files[0].modified_at}},
+           .project_files = {}},
           {.id = hash_path(api),
            .name = "api",
            .root_path = api,
            .env_files = {{.id = hash_path(local), .absolute_path = local, .file_name = ".env.local",
                           .folder_path = api, .size = 5, .modified_at = 1'700'000'000'123}},
            .project_files = {}},
-          {.id = hash_path(tree.root()),
-           .name = root_name,
-           .root_path = tree.root(),
-           .env_files = {{.id = hash_path(env), .absolute_path = env, .file_name = ".env",
-                          .folder_path = tree.root(), .size = 4, .modified_at = result->groups[1].env_files[0].modified_at}},
-           .project_files = {}},
       },
       .skipped = {},
       .skipped_count = 0};
   EXPECT_EQ(*result, expected);
-  EXPECT_GT(result->groups[1].env_files[0].modified_at, 1'700'000'000'000);
+  EXPECT_GT(result->groups[0].env_files[0].modified_at, 1'700'000'000'000);
   EXPECT_EQ(registered_root(state), tree.root());
   EXPECT_EQ(registered_files(state), (std::unordered_set<std::string>{env, local}));
 }
@@ -118,9 +118,9 @@ TEST_F(ScanEnvFiles, PrunesExactlyTheIgnoredFolderNames) {
   const auto result = scan_env_files(state, tree.root());
   ASSERT_EQ(outcome(result), "ok");
   EXPECT_EQ(outline(*result, tree.root()),
-            (std::vector<std::string>{".GIT @/app/.GIT: .env", ".github @/app/.github: .env", "Build @/app/Build: .env",
-                                      "dist\xEF\xBF\xBD @/app/dist\xEF\xBF\xBD: .env",
-                                      "lib @/lib: .env", "node_modules.bak @/app/node_modules.bak: .env"}));
+            (std::vector<std::string>{"app/.GIT @/app/.GIT: .env", "app/.github @/app/.github: .env",
+                                      "app/Build @/app/Build: .env", "app/dist\xEF\xBF\xBD @/app/dist\xEF\xBF\xBD: .env",
+                                      "app/node_modules.bak @/app/node_modules.bak: .env", "lib @/lib: .env"}));
 }
 
 TEST_F(ScanEnvFiles, RootWithAnIgnoredNameGivesNothingButIsRegistered) {
@@ -308,7 +308,7 @@ TEST_F(ScanEnvFiles, FoldersThatCannotBeReadAreSkippedAndReported) {
   // Ignored folders are dropped before they are opened, so they are never
   // reported; a folder whose files cannot be looked up counts once.
   EXPECT_EQ(report,
-            "[app]\napp @/app: .env\ner @/app/deep/er: .env\n"
+            "[app]\napp @/app: .env\ndeep/er @/app/deep/er: .env\n"
             "skipped /app/listonly /app/listonly/sub /app/locked (3)\nregistered as reported\n"
             "[other]\nskipped (0)\nregistered as reported\n"
             "[app/locked]\nskipped /app/locked (1)\nregistered as reported\n");

@@ -1,8 +1,8 @@
 import { describe, expect, test } from "vitest";
 import { textLines } from "@/lib/lineModel";
 import type { LoaderId } from "@/lib/reading/reading";
-import { changeList, duplicateList, groupLabels, type LineChange } from "@/state/selectors";
-import { documentOf, fileRef, group } from "@/test/fixtures";
+import { changeList, duplicateList, type LineChange } from "@/state/selectors";
+import { documentOf, fileRef } from "@/test/fixtures";
 
 const docOf = (text: string) => documentOf(fileRef("/p/.env"), text);
 
@@ -62,12 +62,4 @@ test.each<[string, string[]]>([
     .map((key, index) => `${key}=${index}`)
     .join("\n# gap\n");
   expect(duplicateList(docOf(text), "node")).toEqual(duplicates);
-});
-
-describe("groupLabels", () => {
-  test("a name two groups share is shown as the path from the scanned folder; others by their name", () => {
-    const groups = [group("/w/apps/api", []), group("/w/services/api", []), group("/w/web", []), group("/elsewhere/api", [])];
-    const labels = groupLabels(groups, "/w/");
-    expect(groups.map((one) => labels.get(one.id))).toEqual(["apps/api", "services/api", "web", "/elsewhere/api"]);
-  });
 });

@@ -145,24 +145,3 @@ export function documentProblems(document: EnvDocument | null, loader: LoaderId,
   found.set(document.lines, { loader, ...context, problems });
   return problems;
 }
-
-/**
- * How each group is named on screen: its folder's name, or where two groups
- * share a name, its path from the scanned folder ("apps/api"), so that the
- * two can be told apart; the full path where it lies elsewhere.
- */
-export function groupLabels(groups: readonly ProjectGroup[], rootPath: string | null): ReadonlyMap<string, string> {
-  const counts = new Map<string, number>();
-  for (const group of groups) counts.set(group.name, (counts.get(group.name) ?? 0) + 1);
-  const root = rootPath?.replace(/\/+$/, "") ?? null;
-  const labels = new Map<string, string>();
-  for (const group of groups) {
-    let label = group.name;
-    if ((counts.get(group.name) ?? 0) > 1) {
-      const inside = root !== null && group.rootPath.startsWith(`${root}/`);
-      label = inside ? group.rootPath.slice(root.length + 1) : group.rootPath;
-    }
-    labels.set(group.id, label);
-  }
-  return labels;
-}

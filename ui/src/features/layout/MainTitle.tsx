@@ -1,15 +1,12 @@
 import { useTranslation } from "react-i18next";
 import { usePageSelector } from "@/state/AppStateProvider";
-import { groupLabels, selectedGroup } from "@/state/selectors";
+import { selectedGroup } from "@/state/selectors";
 import { statusLine } from "@/state/status";
 
 /** The selected group's name and, at the right, the status line. */
 export function MainTitle() {
   const { t } = useTranslation();
-  const groupName = usePageSelector((state) => {
-    const group = selectedGroup(state);
-    return group ? (groupLabels(state.groups, state.rootPath).get(group.id) ?? group.name) : null;
-  });
+  const groupName = usePageSelector((state) => selectedGroup(state)?.name ?? null);
   const groupPath = usePageSelector((state) => selectedGroup(state)?.rootPath);
   const statusMessage = usePageSelector((state) => state.statusMessage);
   return (

@@ -1,18 +1,14 @@
-import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
 import { ListItemButton } from "@/components/ui/list-item-button";
 import { SectionHeading } from "@/components/ui/section-heading";
 import type { ProjectGroup } from "@/lib/types";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
-import { groupLabels } from "@/state/selectors";
 
 export function ProjectSidebar() {
   const { t } = useTranslation();
   const groups = usePageSelector((state) => state.groups);
   const selectedGroupId = usePageSelector((state) => state.selectedGroupId);
-  const rootPath = usePageSelector((state) => state.rootPath);
-  const labels = useMemo(() => groupLabels(groups, rootPath), [groups, rootPath]);
   const { selectGroup } = useHandlers();
   return (
     <aside
@@ -23,20 +19,18 @@ export function ProjectSidebar() {
         <SectionHeading>{t("projects")}</SectionHeading>
         <Badge variant="secondary">{groups.length}</Badge>
       </div>
-      <ProjectList groups={groups} labels={labels} selectedGroupId={selectedGroupId} onSelect={selectGroup} />
+      <ProjectList groups={groups} selectedGroupId={selectedGroupId} onSelect={selectGroup} />
     </aside>
   );
 }
 
 type ProjectListProps = {
   groups: ProjectGroup[];
-  /** The name shown for each group, by id (see groupLabels). */
-  labels: ReadonlyMap<string, string>;
   selectedGroupId: string | null;
   onSelect: (group: ProjectGroup) => unknown;
 };
 
-function ProjectList({ groups, labels, selectedGroupId, onSelect }: ProjectListProps) {
+function ProjectList({ groups, selectedGroupId, onSelect }: ProjectListProps) {
   return (
     <ul className="mt-4 flex flex-col gap-2">
       {groups.map((group) => {
@@ -50,7 +44,7 @@ function ProjectList({ groups, labels, selectedGroupId, onSelect }: ProjectListP
               title={group.rootPath}
               className="flex items-center justify-between gap-3 text-sm"
             >
-              <span className="min-w-0 break-words">{labels.get(group.id) ?? group.name}</span>
+              <span className="min-w-0 break-words">{group.name}</span>
               <span className="shrink-0 text-xs text-muted-foreground">{group.envFiles.length}</span>
             </ListItemButton>
           </li>
