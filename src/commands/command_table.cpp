@@ -12,6 +12,7 @@
 #include "envfile/env_reader.h"
 #include "envfile/leftover_temps.h"
 #include "gitquery/git_status.h"
+#include "projectfiles/read_project_files.h"
 #include "scanner/scan.h"
 #include "wire/command_args.h"
 #include "wire/env_read_entry.h"
@@ -87,12 +88,23 @@ Prepared remove_leftovers(const CommandContext& context, const BridgeMessage& me
              [&context](const std::string& path) { return remove_leftover_temps(context.state, path); });
 }
 
+// The manifests of a project's folder and the folders above it, for the
+// page to tell how the project loads its env files.
+Prepared project_files(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("rootPath")),
+             [&context](const std::string& root) -> std::expected<Json, AppError> {
+               auto folders = read_project_files(context.state, root);
+               if (!folders) return std::unexpected(folders.error());
+               return manifest_folders_json(*folders);
+             });
+}
+
 // File commands share one worker, so none overlaps another. A scan walks a
 // whole tree, and git_status reads the index of every repository involved
 // (megabytes for a large one) and every ignore file on the way, which on a
 // cold disk can take far longer than the window may stay unresponsive: each
 // runs on a thread of its own. A cancel must reach a scan while it runs.
-constexpr std::array<Command, 8> kCommands{{
+constexpr auto kCommands = std::to_array<Command>({
     {"scan_env_files", Queue::own_thread, &scan},
     {"read_env_file", Queue::file_worker, &read},
     {"read_env_files", Queue::file_worker, &read_many},
@@ -101,7 +113,8 @@ constexpr std::array<Command, 8> kCommands{{
     {"git_status", Queue::own_thread, &status},
     {"watch_files", Queue::file_worker, &watch},
     {"remove_leftover_temps", Queue::file_worker, &remove_leftovers},
-}};
+    {"read_project_files", Queue::file_worker, &project_files},
+});
 
 }  // namespace
 
