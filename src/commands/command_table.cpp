@@ -14,6 +14,7 @@
 #include "gitquery/git_status.h"
 #include "projectfiles/read_project_files.h"
 #include "scanner/scan.h"
+#include "usages/find_usages.h"
 #include "wire/command_args.h"
 #include "wire/env_read_entry.h"
 
@@ -99,11 +100,17 @@ Prepared project_files(const CommandContext& context, const BridgeMessage& messa
              });
 }
 
+Prepared usages(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("rootPath")),
+             [&context](const std::string& root) { return find_usages(context.state, root); });
+}
+
 // File commands share one worker, so none overlaps another. A scan walks a
 // whole tree, and git_status reads the index of every repository involved
 // (megabytes for a large one) and every ignore file on the way, which on a
 // cold disk can take far longer than the window may stay unresponsive: each
-// runs on a thread of its own. A cancel must reach a scan while it runs.
+// runs on a thread of its own, and so does find_usages, which reads a whole
+// project's code. A cancel must reach a scan while it runs.
 constexpr auto kCommands = std::to_array<Command>({
     {"scan_env_files", Queue::own_thread, &scan},
     {"read_env_file", Queue::file_worker, &read},
@@ -114,6 +121,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"watch_files", Queue::file_worker, &watch},
     {"remove_leftover_temps", Queue::file_worker, &remove_leftovers},
     {"read_project_files", Queue::file_worker, &project_files},
+    {"find_usages", Queue::own_thread, &usages},
 });
 
 }  // namespace

@@ -4,6 +4,7 @@
 // one is held: scan_root, then allowed_files, then non_utf8_path_texts.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ struct AppState {
   // Raised by cancel_scan (release), cleared by a scan as it starts (release),
   // tested by the scan before every walked item (acquire).
   std::atomic<bool> cancel_requested{false};
+  // Bumped (release) by every scan as it starts and by cancel_scan. Work that
+  // belongs to the scan it started under (the usage scan of a project's
+  // code) notes it first and stops once it differs (acquire): unlike
+  // cancel_requested, which a new scan clears, it never goes back.
+  std::atomic<std::uint64_t> scan_generation{0};
 };
 
 }  // namespace tessary

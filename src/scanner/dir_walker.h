@@ -63,6 +63,12 @@ class DirWalker {
   // as a later item, and the walk goes on with the folder's next sibling.
   const WalkItem* next();
 
+  // Leaves out the contents of the folder yielded last: the walk goes on with
+  // its next sibling, without opening it. For a walker whose pruning depends
+  // on more than a name (ignore rules read on the way). No effect after any
+  // other entry.
+  void skip_children() noexcept { descend_pending_ = false; }
+
   // A handle of the folder that holds the last yielded entry, to look the
   // entry up by its name (fstatat). Opens the folder again when its handle
   // was closed to stay within the limit. Fails with an errno; the root entry

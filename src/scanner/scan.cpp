@@ -14,6 +14,7 @@ std::expected<ScanResult, AppError> scan_env_files(AppState& state, std::string_
   if (!root) return std::unexpected(root.error());
   // A cancel request made before this point belongs to an earlier scan.
   state.cancel_requested.store(false, std::memory_order_release);
+  state.scan_generation.fetch_add(1, std::memory_order_acq_rel);
 
   auto found = collect_env_files(*root, state.cancel_requested);
   if (!found) return std::unexpected(found.error());
