@@ -3,7 +3,7 @@
 
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
 import { textLines } from "@/lib/lineModel";
-import type { EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
+import type { AppError, EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -117,6 +117,24 @@ export function removeLeftoverTemps(path: string): Promise<number> {
   return invokeCommand<number>("remove_leftover_temps", { path });
 }
 
+/** One manifest of a project folder or a folder above it: its text, or why it could not be read. */
+export type ManifestFile = { name: string; text: string } | { name: string; error: AppError };
+
+/** A folder's manifests (package.json, composer.json, Gemfile, compose files, ...). */
+export interface ManifestFolder {
+  path: string;
+  files: ManifestFile[];
+}
+
+/**
+ * The manifests of the project folder `rootPath` and of each folder above it
+ * up to the scanned folder, nearest first: what tells how the project loads
+ * its env files.
+ */
+export function readProjectFiles(rootPath: string): Promise<ManifestFolder[]> {
+  return invokeCommand<ManifestFolder[]>("read_project_files", { rootPath });
+}
+
 /** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
 export async function openFolderDialog(start?: string): Promise<string | null> {
   const chosen = await getBridge().pickFolder(start);
@@ -140,6 +158,7 @@ export interface CommandClient {
   gitStatus: typeof gitStatus;
   watchFiles?: typeof watchFiles;
   removeLeftoverTemps?: typeof removeLeftoverTemps;
+  readProjectFiles?: typeof readProjectFiles;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
 }
@@ -153,6 +172,7 @@ export const commandClient: CommandClient = {
   gitStatus,
   watchFiles,
   removeLeftoverTemps,
+  readProjectFiles,
   openFolderDialog,
   setCloseQuestion,
 };

@@ -4,6 +4,8 @@
 
 import { isLoaderId, type LoaderId } from "@/lib/reading/reading";
 import { READ_AS_KEY, type KeyValueStorage } from "@/lib/storage";
+import type { ManifestFolder } from "@/lib/client";
+import { relativeName } from "@/lib/environments/detect";
 
 /** Project files that name a loader, in order of preference when a folder has several. */
 export const PROJECT_FILES: readonly { file: string; loader: LoaderId }[] = [
@@ -26,6 +28,20 @@ export const DEFAULT_LOADER: LoaderId = "node";
 export function detectLoader(projectFiles: readonly string[] | undefined): { loader: LoaderId; file: string } | null {
   if (!projectFiles || projectFiles.length === 0) return null;
   return PROJECT_FILES.find((entry) => projectFiles.includes(entry.file)) ?? null;
+}
+
+/**
+ * The loader the nearest folder's project files point to, the project's own
+ * folder first and then each folder above it (as read_project_files answers
+ * them), with the file that says so relative to the project folder
+ * (`../../go.mod`); null when none does.
+ */
+export function detectLoaderInFolders(folders: readonly ManifestFolder[], project: string): { loader: LoaderId; file: string } | null {
+  for (const folder of folders) {
+    const found = detectLoader(folder.files.map((file) => file.name));
+    if (found) return { loader: found.loader, file: relativeName(project, folder.path, found.file) };
+  }
+  return null;
 }
 
 /** The loaders the user chose, by project folder; what cannot be read counts as no choice. */

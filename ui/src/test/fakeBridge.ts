@@ -114,3 +114,25 @@ export function deferred<T = unknown>() {
   });
   return { promise, resolve, reject };
 }
+
+/**
+ * A read_project_files handler answering as the core does from `folders`
+ * (folder path to its manifests' texts, or an error record): the asked
+ * folder and each one above it up to `root`, nearest first; a folder
+ * outside `root` is refused.
+ */
+export function fakeProjectFiles(root: string, folders: Record<string, Record<string, string | { error: unknown }>>): CommandHandler {
+  return ({ rootPath }) => {
+    if (typeof rootPath !== "string") throw "invalid args `rootPath` for command `read_project_files`";
+    if (rootPath !== root && !rootPath.startsWith(root + "/")) throw { type: "PathNotAllowed" };
+    const answer = [];
+    for (let folder = rootPath; ; folder = folder.slice(0, folder.lastIndexOf("/"))) {
+      const files = Object.entries(folders[folder] ?? {}).map(([name, content]) =>
+        typeof content === "string" ? { name, text: content } : { name, error: content.error },
+      );
+      answer.push({ path: folder, files });
+      if (folder === root) break;
+    }
+    return answer;
+  };
+}
