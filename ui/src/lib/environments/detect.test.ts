@@ -3,13 +3,14 @@
 
 import { describe, expect, it } from "vitest";
 import type { ManifestFolder } from "@/lib/client";
+import type { AppError } from "@/lib/types";
 import { detectConvention } from "@/lib/environments/detect";
 import { detectLoaderInFolders } from "@/lib/projectLoader";
 
 const folders = (...list: [string, Record<string, string | { error: unknown }>][]): ManifestFolder[] =>
   list.map(([path, files]) => ({
     path,
-    files: Object.entries(files).map(([name, text]) => (typeof text === "string" ? { name, text } : { name, error: text.error })),
+    files: Object.entries(files).map(([name, text]) => (typeof text === "string" ? { name, text } : { name, error: text.error as AppError })),
   }));
 
 describe("detectConvention", () => {
