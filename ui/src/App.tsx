@@ -14,6 +14,7 @@ import { ReadAsSelect } from "@/features/readAs";
 import { MissingKeysMarker, SearchButton } from "@/features/search";
 import { LazySearchDialog } from "@/features/search/LazySearchDialog";
 import { LazySettingsDialog } from "@/features/settings/LazySettingsDialog";
+import { Shortcuts } from "@/features/shortcuts";
 import { VariableTable } from "@/features/variables/VariableTable";
 import { usePageSelector } from "@/state/AppStateProvider";
 
@@ -58,6 +59,7 @@ export function App() {
         <EmptyState />
       )}
       <LazySettingsDialog />
+      <Shortcuts />
       <LazySearchDialog />
       <LazyQuestionDialog />
       <LeaveGuard />

@@ -105,6 +105,12 @@ export function useSettingsOpen(): SettingsFlagValue {
   return [useSyncExternalStore(settings.subscribe, settings.get), settings.set];
 }
 
+/** Whether the keyboard shortcuts are shown, and the function that shows or hides them. */
+export function useShortcutsOpen(): SettingsFlagValue {
+  const { shortcutsOpen } = useAppContext();
+  return [useSyncExternalStore(shortcutsOpen.subscribe, shortcutsOpen.get), shortcutsOpen.set];
+}
+
 /** Whether "Search all files" is open, and the function that opens or closes it. */
 export function useSearchOpen(): SettingsFlagValue {
   const { searchOpen } = useAppContext();

@@ -42,6 +42,8 @@ export interface PageSession {
   settings: SettingsFlag;
   /** Whether "Search all files" is open. */
   searchOpen: SettingsFlag;
+  /** Whether the list of keyboard shortcuts is shown. */
+  shortcutsOpen: SettingsFlag;
   /** The index of every env file of the scan, read in the background. */
   search: SearchKeeper;
   handlers: Handlers;
@@ -67,6 +69,7 @@ export function createPageSession({
   const store = createPageStore(initial);
   const settings = createSettingsFlag();
   const searchOpen = createSettingsFlag();
+  const shortcutsOpen = createSettingsFlag();
   const search = createSearchKeeper(client);
   const handlers = createHandlers({
     getState: store.current,
@@ -81,7 +84,7 @@ export function createPageSession({
   });
   followShownFiles(store, client);
   search.follow(store);
-  return { store, settings, searchOpen, search, handlers, storage };
+  return { store, settings, searchOpen, shortcutsOpen, search, handlers, storage };
 }
 
 /**

@@ -5,14 +5,15 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
 import { LabelledSwitch } from "@/components/ui/labelled-switch";
 import { currentLanguage, isLanguageCode, languageName, LANGUAGES, switchLanguage } from "@/lib/i18n";
-import { useHandlers, usePageDispatch, usePageSelector, useSettingsOpen } from "@/state/AppStateProvider";
+import { useHandlers, usePageDispatch, usePageSelector, useSettingsOpen, useShortcutsOpen } from "@/state/AppStateProvider";
 
 const SWITCH_ROW = "justify-between gap-3 rounded-md border border-border px-3 py-2";
 
-/** Language, the two privacy switches and "Forget saved folder". */
+/** Language, the two privacy switches, "Forget saved folder" and the way to the keyboard shortcuts. */
 export function SettingsDialog() {
   const { t } = useTranslation();
   const [open, setOpen] = useSettingsOpen();
+  const [, setShortcutsOpen] = useShortcutsOpen();
   const maskValues = usePageSelector((state) => state.maskValues);
   const createBackup = usePageSelector((state) => state.createBackup);
   const dispatch = usePageDispatch();
@@ -69,6 +70,16 @@ export function SettingsDialog() {
               {t("forgetFolder")}
             </Button>
           </Section>
+          <Button
+            variant="outline"
+            className="self-start"
+            onClick={() => {
+              setOpen(false);
+              setShortcutsOpen(true);
+            }}
+          >
+            {t("shortcutsTitle")}
+          </Button>
         </div>
       </DialogContent>
     </Dialog>

@@ -264,6 +264,23 @@ export const en = {
   fileMissingKeysTitle: "Keys of {{file}} that this file lacks: {{keys}}",
   openFileEditedNote: "{{file}} has unsaved edits: the change is made there in the editor and saved when you save it.",
   fileNotReadWithOthers: "{{file}} was not read with the others; open it to read it alone.",
+  // The keyboard shortcuts
+  shortcutsTitle: "Keyboard shortcuts",
+  shortcutsDescription: "Keys that work in Tessary. Press F1 to see this list again.",
+  shortcutsEverywhere: "Everywhere",
+  shortcutsTable: "In the variable table",
+  shortcutsRawEditor: "In the raw editor",
+  shortcutOr: "or",
+  shortcutSave: "Save the open file",
+  shortcutUndo: "Undo the last edit",
+  shortcutRedo: "Redo the edit undone last",
+  shortcutSearchAll: "Search all files",
+  shortcutRescan: "Scan the folder again",
+  shortcutShowShortcuts: "Show the keyboard shortcuts",
+  shortcutCloseDialog: "Close a dialog or menu",
+  shortcutNewLineInValue: "Start a new line inside a value",
+  shortcutFind: "Find and replace",
+  shortcutGoToLine: "Go to a line",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

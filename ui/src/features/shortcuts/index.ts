@@ -1,0 +1,1 @@
+export { Shortcuts } from "@/features/shortcuts/Shortcuts";
