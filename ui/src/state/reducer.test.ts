@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { textLines } from "@/lib/lineModel";
-import { appReducer, initialState, type PageAction, type PageState } from "@/state/reducer";
+import { appReducer, BURST_MS, initialState, type PageAction, type PageState } from "@/state/reducer";
 import { documentOf, fileRef, group } from "@/test/fixtures";
 
 const file = fileRef("/p/app/.env");
@@ -82,20 +82,32 @@ describe("appReducer", () => {
       },
     ],
     [
-      "updateDocumentLines rebuilds the raw text",
+      "documentEdited by lines rebuilds the raw text, the content before it a step back",
       withDocument,
-      { type: "updateDocumentLines", lines: editedLines },
-      { document: { ...doc, lines: editedLines }, rawText: "A=2\nC=3" },
+      { type: "documentEdited", origin: "edit", lines: editedLines, at: 5 },
+      {
+        document: { ...doc, lines: editedLines },
+        rawText: "A=2\nC=3",
+        history: { undo: [{ lines: doc.lines, rawText: withDocument.rawText }], redo: [], burst: null, at: 5 },
+      },
     ],
-    ["updateDocumentLines without a document", initialState, { type: "updateDocumentLines", lines: editedLines }, {}],
+    ["documentEdited without a document", initialState, { type: "documentEdited", origin: "edit", lines: editedLines }, {}],
     [
-      "setRawText keeps the text as typed and takes the lines",
+      "documentEdited in the raw text keeps the text as typed and takes the lines",
       withDocument,
-      { type: "setRawText", rawText: "A=2\r\nC=3", lines: editedLines },
-      { rawText: "A=2\r\nC=3", document: { ...doc, lines: editedLines } },
+      { type: "documentEdited", origin: "edit", rawText: "A=2\r\nC=3", lines: editedLines, burst: "raw", at: 5 },
+      {
+        rawText: "A=2\r\nC=3",
+        document: { ...doc, lines: editedLines },
+        history: { undo: [{ lines: doc.lines, rawText: withDocument.rawText }], redo: [], burst: "raw", at: 5 },
+      },
     ],
-    ["setRawText without lines", withDocument, { type: "setRawText", rawText: "x" }, { rawText: "x" }],
-    ["setRawText without a document ignores lines", initialState, { type: "setRawText", rawText: "A=1", lines: editedLines }, { rawText: "A=1" }],
+    [
+      "documentEdited without a document takes the raw text only",
+      initialState,
+      { type: "documentEdited", origin: "edit", rawText: "A=1", lines: editedLines },
+      { rawText: "A=1" },
+    ],
     [
       "gitStatusSuccess replaces the statuses, by path",
       withDocument,
@@ -120,5 +132,50 @@ describe("appReducer", () => {
     for (const key of Object.keys(before) as (keyof PageState)[]) {
       if (!(key in changed)) expect(after[key]).toBe(before[key]);
     }
+  });
+});
+
+describe("the open file's history of edits", () => {
+  const edit = (state: PageState, text: string, extra: Partial<Extract<PageAction, { type: "documentEdited" }>> = {}) =>
+    appReducer(state, { type: "documentEdited", origin: "edit", lines: textLines(text), at: 1000, ...extra });
+  const back = (state: PageState, origin: "undo" | "redo") => {
+    const steps = state.history[origin];
+    const step = steps[steps.length - 1]!;
+    return appReducer(state, { type: "documentEdited", origin, lines: step.lines, rawText: step.rawText });
+  };
+
+  test("keys of one burst close together are one step; undo and redo walk the steps; a new edit drops what was undone", () => {
+    let state = edit(withDocument, "A=1\nB=1", { burst: "value:B" });
+    state = edit(state, "A=1\nB=12", { burst: "value:B", at: 1000 + BURST_MS - 1 });
+    state = edit(state, "A=1\nB=123", { burst: "value:B", at: 1000 + 3 * BURST_MS });
+    state = edit(state, "A=9\nB=123", { burst: "value:A", at: 1000 + 3 * BURST_MS });
+    expect(state.history.undo.map((step) => step.rawText)).toEqual([withDocument.rawText, "A=1\nB=12", "A=1\nB=123"]);
+
+    state = back(back(state, "undo"), "undo");
+    expect(state.rawText).toBe("A=1\nB=12");
+    state = back(state, "redo");
+    expect(state.rawText).toBe("A=1\nB=123");
+    expect(state.history.redo.map((step) => step.rawText)).toEqual(["A=9\nB=123"]);
+    state = back(back(state, "undo"), "undo");
+    expect(state.history.undo).toEqual([]);
+    expect(state.rawText).toBe(withDocument.rawText);
+    expect(state.document!.lines).toBe(doc.lines);
+
+    state = edit(state, "Z=1");
+    expect(state.history.redo).toEqual([]);
+  });
+
+  test("opening a file starts a new history; a save keeps it", () => {
+    const edited = edit(withDocument, "A=2");
+    const saved = appReducer(edited, {
+      type: "saveSuccess",
+      path: file.absolutePath,
+      lines: edited.document!.lines,
+      text: edited.rawText,
+      contentHash: "sha256:x",
+      statusMessage: { key: "fileSavedStatus" },
+    });
+    expect(saved.history).toBe(edited.history);
+    expect(appReducer(edited, { type: "openFileSuccess", file, document: doc }).history.undo).toEqual([]);
   });
 });

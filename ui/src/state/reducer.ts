@@ -9,12 +9,42 @@ import type { StatusText } from "@/state/status";
 export type ScanState = "idle" | "scanning" | "done" | "error";
 export type EditorTab = "table" | "raw" | "diff" | "compare" | "problems";
 
-/** The last fix made from the problems list: undone while the lines are still those it left. */
+/** The last fix made from the problems list: offered for undoing while the lines are still those it left. */
 export interface LastFix {
   fix: FixId;
-  before: string[];
   after: string[];
 }
+
+/** What the open document holds at one moment: its lines and the raw text they were typed as. */
+export interface DocumentContent {
+  lines: string[];
+  rawText: string;
+}
+
+/**
+ * The open file's edits, for undo and redo: what the document held before
+ * each edit, and what it held before each undo. One per open file; opening,
+ * reverting or reloading a file starts it afresh, a save keeps it.
+ */
+export interface EditHistory {
+  /** Before each edit, oldest first: an undo goes back to the last. */
+  undo: DocumentContent[];
+  /** Before each undo, the last undone last: a redo goes forward to it. */
+  redo: DocumentContent[];
+  /** The run of edits the last one belonged to (a burst of typing), and when it was made. */
+  burst: string | null;
+  at: number;
+}
+
+/** Why the document's content changes: an edit, or a step back or forward through the edits. */
+export type EditOrigin = "edit" | "undo" | "redo";
+
+/** Steps kept for undo; older ones are forgotten. */
+export const HISTORY_STEPS = 200;
+/** Edits of one burst (keys typed in one field) closer than this make one step. */
+export const BURST_MS = 1000;
+
+export const emptyHistory: EditHistory = { undo: [], redo: [], burst: null, at: 0 };
 
 /**
  * The example file read for the open file at `forPath`; `lines` null when it
@@ -85,6 +115,7 @@ export interface PageState {
   /** The table row (by key) asked to take the focus, e.g. from a search result; a new record for every ask. */
   rowToFocus: { key: string } | null;
   lastFix: LastFix | null;
+  history: EditHistory;
 }
 
 export const initialState: PageState = {
@@ -112,6 +143,7 @@ export const initialState: PageState = {
   lineToShow: null,
   rowToFocus: null,
   lastFix: null,
+  history: emptyHistory,
 };
 
 export type PageAction =
@@ -136,8 +168,22 @@ export type PageAction =
   | { type: "scanError"; message: StatusText }
   | { type: "scanCanceled" }
   | { type: "openFileSuccess"; file: EnvFileRef; document: EnvDocument }
-  | { type: "updateDocumentLines"; lines: string[] }
-  | { type: "setRawText"; rawText: string; lines?: string[] }
+  /**
+   * The one way the open document's content changes by an edit: its new
+   * lines, with the raw text when typed there (else the lines joined), where
+   * it came from, and for an edit the burst it belongs to (edits of one burst
+   * soon after another are one step of the history), when it was made, and
+   * the fix it made.
+   */
+  | {
+      type: "documentEdited";
+      lines: string[];
+      rawText?: string;
+      origin: EditOrigin;
+      burst?: string;
+      at?: number;
+      fix?: FixId;
+    }
   | {
       type: "saveSuccess";
       path: string;
@@ -161,9 +207,7 @@ export type PageAction =
   | { type: "rescanSuccess"; groups: ProjectGroup[] }
   | { type: "rowFocusAsked"; key: string }
   | { type: "rowFocusServed" }
-  | { type: "filesWritten"; files: WrittenFile[]; status: StatusText }
-  | { type: "fixApplied"; fix: LastFix }
-  | { type: "fixUndone" };
+  | { type: "filesWritten"; files: WrittenFile[]; status: StatusText };
 
 export const SCANNING_STATUS: StatusText = { key: "scanningStatus" };
 export const SCAN_CANCELED_STATUS: StatusText = { key: "scanCanceledStatus" };
@@ -242,6 +286,8 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         originalLines: action.document.lines,
         rawText: text,
         savedText: text,
+        history: emptyHistory,
+        lastFix: null,
         changedOnDisk: null,
         activeTab: "table",
         // A filter typed for one file would hide the rows of the next one.
@@ -273,18 +319,17 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         statusMessage: action.statusMessage,
       };
     }
-    case "updateDocumentLines":
-      if (!state.document) return state;
+    case "documentEdited": {
+      if (!state.document) return action.rawText === undefined ? state : { ...state, rawText: action.rawText };
+      const before: DocumentContent = { lines: state.document.lines, rawText: state.rawText };
       return {
         ...state,
         document: { ...state.document, lines: action.lines },
-        rawText: joinLines(action.lines),
+        rawText: action.rawText ?? joinLines(action.lines),
+        history: nextHistory(state.history, before, action),
+        lastFix: action.fix ? { fix: action.fix, after: action.lines } : state.lastFix,
       };
-    case "setRawText":
-      if (state.document && action.lines) {
-        return { ...state, rawText: action.rawText, document: { ...state.document, lines: action.lines } };
-      }
-      return { ...state, rawText: action.rawText };
+    }
     case "gitStatusSuccess":
       return { ...state, gitStatus: Object.fromEntries(action.statuses.map((status) => [status.path, status])) };
     case "leftoverTempsRemoved":
@@ -353,26 +398,25 @@ export function appReducer(state: PageState, action: PageAction): PageState {
     }
     case "lineToShowServed":
       return state.lineToShow === null ? state : { ...state, lineToShow: null };
-    case "fixApplied":
-      if (!state.document || state.document.lines !== action.fix.before) return state;
-      return {
-        ...state,
-        document: { ...state.document, lines: action.fix.after },
-        rawText: joinLines(action.fix.after),
-        lastFix: action.fix,
-      };
-    case "fixUndone": {
-      const fix = state.lastFix;
-      if (!state.document || !fix || state.document.lines !== fix.after) return state;
-      return {
-        ...state,
-        document: { ...state.document, lines: fix.before },
-        rawText: joinLines(fix.before),
-        lastFix: null,
-      };
-    }
     default:
       return state;
+  }
+}
+
+/** The history after the document went from `before` to the content of `action`. */
+function nextHistory(history: EditHistory, before: DocumentContent, action: Extract<PageAction, { type: "documentEdited" }>): EditHistory {
+  switch (action.origin) {
+    case "undo":
+      return { undo: history.undo.slice(0, -1), redo: [...history.redo, before], burst: null, at: 0 };
+    case "redo":
+      return { undo: [...history.undo, before], redo: history.redo.slice(0, -1), burst: null, at: 0 };
+    case "edit": {
+      const at = action.at ?? 0;
+      const burst = action.burst ?? null;
+      // A key typed soon after the last one of the same burst joins its step.
+      if (burst !== null && burst === history.burst && at - history.at < BURST_MS) return { ...history, redo: [], at };
+      return { undo: [...history.undo, before].slice(-HISTORY_STEPS), redo: [], burst, at };
+    }
   }
 }
 

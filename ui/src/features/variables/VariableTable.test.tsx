@@ -50,6 +50,31 @@ describe("rows", () => {
 });
 
 describe("edits", () => {
+  test("Ctrl+Z outside a text field takes the table's edits back one by one; Ctrl+Shift+Z and Ctrl+Y bring them again", async () => {
+    const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
+    await user.click(screen.getByRole("switch", { name: "Show values" }));
+    await user.type(valueFields()[1]!, "23");
+    await user.click(screen.getByRole("button", { name: "Remove API_URL" }));
+    const keys = () => keyFields().map((field) => field.value);
+    // Inside a field the field's own undo applies.
+    valueFields()[0]!.focus();
+    await user.keyboard("{Control>}z{/Control}");
+    expect(keys()).toEqual(["DB_HOST", "mongodb_url"]);
+    valueFields()[0]!.blur();
+
+    await user.keyboard("{Control>}z{/Control}");
+    expect(keys()).toEqual(["DB_HOST", "mongodb_url", "API_URL"]);
+    // The keys typed into one field are one step.
+    await user.keyboard("{Control>}z{/Control}");
+    expect(valueFields()[1]).toHaveValue("mongo://x");
+    await user.keyboard("{Control>}z{/Control}");
+    expect(valueFields()[1]).toHaveValue("mongo://x");
+    await user.keyboard("{Control>}{Shift>}z{/Shift}{/Control}");
+    expect(valueFields()[1]).toHaveValue("mongo://x23");
+    await user.keyboard("{Control>}y{/Control}");
+    expect(keys()).toEqual(["DB_HOST", "mongodb_url"]);
+  });
+
   test("a key typed keeps the case typed, on every line of the key; only a new row's key is upper-cased", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "DB_HOST");
     const api = keyFields()[2]!;

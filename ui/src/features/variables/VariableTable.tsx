@@ -20,6 +20,7 @@ import {
 import { useHandlers, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader, visibleRows } from "@/state/selectors";
 import type { StatusText } from "@/state/status";
+import { useUndoKeys } from "@/features/variables/useUndoKeys";
 
 // Up to this many rows everything is drawn; beyond it only the rows in view
 // (plus a margin) exist, so typing stays quick in very long files.
@@ -45,6 +46,7 @@ export function VariableTable() {
   const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
   const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
   const problems = useRowProblems();
+  useUndoKeys();
 
   const shownPath = document?.file.absolutePath;
   useLayoutEffect(() => {

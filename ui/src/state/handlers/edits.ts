@@ -1,8 +1,11 @@
 // Every edit of the open document comes in here: a value set, a key renamed,
-// a variable removed or added from the table, a fix and its undo from the
-// problems list, the raw text typed. The table's edits are written as the
-// project's loader reads them and read back: one it would not read back as
-// meant is not made, and the status line says so.
+// a variable removed or added from the table, a fix from the problems list,
+// the raw text typed, a change made in many files while the open one has
+// edits; and the steps back and forward through them (undo, redo). Each
+// reaches the state as one action, documentEdited, dispatched only here. The
+// table's edits are written as the project's loader reads them and read
+// back: one it would not read back as meant is not made, and the status line
+// says so.
 
 import { applyFix } from "@/lib/checks/fixes";
 import { addMissingKeys } from "@/lib/exampleFile";
@@ -27,9 +30,22 @@ function notWritten(ctx: HandlerContext, loader: LoaderId): EditOutcome {
   return "notWritten";
 }
 
+interface EditMade {
+  /** The raw text as typed, when the edit was typed there. */
+  rawText?: string;
+  /** Edits of one burst made soon after each other are one step back. */
+  burst?: string;
+  fix?: FixId;
+}
+
+/** The document takes `lines`, as one step of its history (or part of the burst's step). */
+function edited({ dispatch, getState }: HandlerContext, lines: string[], made: EditMade = {}): void {
+  if (getState().document) dispatch({ type: "documentEdited", origin: "edit", lines, at: Date.now(), ...made });
+}
+
 /** Lines the page made (a view's own edit of the lines) take the place of the document's. */
-export function applyLines({ dispatch, getState }: HandlerContext, lines: string[]): void {
-  if (getState().document) dispatch({ type: "updateDocumentLines", lines });
+export function applyLines(ctx: HandlerContext, lines: string[]): void {
+  edited(ctx, lines);
 }
 
 export function setVariableValue(ctx: HandlerContext, key: string, value: string): EditOutcome {
@@ -37,7 +53,8 @@ export function setVariableValue(ctx: HandlerContext, key: string, value: string
   if (!doc) return "notWritten";
   const written = setValue(doc.lines, key, value, doc.loader);
   if (!written) return notWritten(ctx, doc.loader);
-  applyLines(ctx, written.lines);
+  // The keys typed into one value field are one step back.
+  edited(ctx, written.lines, { burst: `value:${key}` });
   return "done";
 }
 
@@ -47,7 +64,8 @@ export function renameVariable(ctx: HandlerContext, key: string, newKey: string)
   if (!doc) return "notWritten";
   const renamed = renameKeyReadBack(doc.lines, key, newKey, doc.loader);
   if (!renamed) return notWritten(ctx, doc.loader);
-  applyLines(ctx, renamed);
+  // A key is renamed as it is typed: the keys typed are one step back.
+  edited(ctx, renamed, { burst: "rename" });
   return "done";
 }
 
@@ -79,19 +97,38 @@ export function fixProblem(ctx: HandlerContext, fix: FixId, problem: FileProblem
   if (!doc) return false;
   const after = applyFix(fix, problem, doc.lines, doc.loader);
   if (!after) return false;
-  ctx.dispatch({ type: "fixApplied", fix: { fix, before: doc.lines, after } });
+  edited(ctx, after, { fix });
   return true;
 }
 
-/** Takes the last fix back, while the document still holds what it made. */
+/** Takes the last fix back, while the document still holds what it made (the last step of the history). */
 export function undoFix(ctx: HandlerContext): void {
-  ctx.dispatch({ type: "fixUndone" });
+  const { document, lastFix } = ctx.getState();
+  if (document && lastFix && document.lines === lastFix.after) undoEdit(ctx);
+}
+
+/** Goes back one step of the open file's edits; false when there is none. */
+export function undoEdit({ dispatch, getState }: HandlerContext): boolean {
+  const { document, history } = getState();
+  const step = history.undo[history.undo.length - 1];
+  if (!document || !step) return false;
+  dispatch({ type: "documentEdited", origin: "undo", lines: step.lines, rawText: step.rawText });
+  return true;
+}
+
+/** Goes forward again one step undone; false when there is none. */
+export function redoEdit({ dispatch, getState }: HandlerContext): boolean {
+  const { document, history } = getState();
+  const step = history.redo[history.redo.length - 1];
+  if (!document || !step) return false;
+  dispatch({ type: "documentEdited", origin: "redo", lines: step.lines, rawText: step.rawText });
+  return true;
 }
 
 export function applyRawText(ctx: HandlerContext, text: string): void {
   const { document } = ctx.getState();
   if (!document) {
-    ctx.dispatch({ type: "setRawText", rawText: text });
+    ctx.dispatch({ type: "documentEdited", origin: "edit", lines: [], rawText: text });
     return;
   }
   // Typing changes a line or two: when the lines held are still those of
@@ -99,5 +136,6 @@ export function applyRawText(ctx: HandlerContext, text: string): void {
   // the reading finds the changed ones at once and reads only them again.
   const earlier = ctx.lastRawEdit?.lines === document.lines ? ctx.lastRawEdit : null;
   ctx.lastRawEdit = earlier ? relinesText(text, earlier) : linesOfText(text);
-  ctx.dispatch({ type: "setRawText", rawText: text, lines: ctx.lastRawEdit.lines });
+  // A burst of typing is one step back (the raw editor has its own undo too).
+  edited(ctx, ctx.lastRawEdit.lines, { rawText: text, burst: "raw" });
 }

@@ -20,9 +20,11 @@ import {
   applyLines,
   applyRawText,
   fixProblem,
+  redoEdit,
   removeVariable,
   renameVariable,
   setVariableValue,
+  undoEdit,
   undoFix,
   type EditOutcome,
 } from "@/state/handlers/edits";
@@ -60,6 +62,10 @@ export interface Handlers {
   /** Makes a problem's fix as one edit; false when it would change a value a loader reads. */
   fixProblem(fix: FixId, problem: FileProblem): boolean;
   undoFix(): void;
+  /** Goes back one step of the open file's edits (table, fixes, raw text); false when there is none. */
+  undoEdit(): boolean;
+  /** Goes forward one step undone; false when there is none. */
+  redoEdit(): boolean;
   saveFile(): Promise<void>;
   revertFile(): Promise<void>;
   clearSavedFolder(): Promise<void>;
@@ -106,6 +112,8 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     addMissingExampleKeys: () => addMissingExampleKeys(ctx),
     fixProblem: (fix, problem) => fixProblem(ctx, fix, problem),
     undoFix: () => undoFix(ctx),
+    undoEdit: () => undoEdit(ctx),
+    redoEdit: () => redoEdit(ctx),
     saveFile: () => saveFile(ctx),
     revertFile: () => revertFile(ctx),
     clearSavedFolder: () => clearSavedFolder(ctx),

@@ -19,6 +19,7 @@ import type { WrittenFile } from "@/state/reducer";
 import { isDirty, openLoader } from "@/state/selectors";
 import type { StatusText } from "@/state/status";
 import type { HandlerContext } from "@/state/handlers/context";
+import { applyLines } from "@/state/handlers/edits";
 import { mayLeave } from "@/state/handlers/leaveGuard";
 import { readFile } from "@/state/handlers/read";
 import { writeOver, type Written } from "@/state/handlers/writeOver";
@@ -112,7 +113,7 @@ export async function applyEverywhere(
       continue;
     }
     if (plan.path === openPath && editsKept) {
-      dispatch({ type: "updateDocumentLines", lines: plan.lines });
+      applyLines(ctx, plan.lines);
       left.push({ path: plan.path, reason: { key: "changedInEditor" } });
       continue;
     }
