@@ -136,12 +136,15 @@ describe("save and revert", () => {
     await openTab(page, "Diff");
     expect(screen.getByText("No changes yet.")).toBeInTheDocument();
 
-    // Ctrl+S saves again; with nothing changed the toast says so.
+    // With nothing changed Save is disabled (its tooltip says why), and
+    // Ctrl+S writes nothing: the toast says so.
+    const saveButton = screen.getByRole("button", { name: "Save" });
+    expect(saveButton).toBeDisabled();
+    expect(saveButton).toHaveAttribute("title", "No unsaved changes");
     // fireEvent answers false when the page took over the key (preventDefault).
     expect(fireEvent.keyDown(window, { key: "s", ctrlKey: true })).toBe(false);
     await waitFor(() => expect(page.toasts.at(-1)).toEqual({ kind: "message", title: "No changes to save" }));
-    // The second write expects the bytes the first one wrote.
-    expect(page.writes()[1]!.expectedHash).toBe(hashOf("# db\nDB_HOST=h\nDB_PASS=hunter2\n"));
+    expect(page.writes()).toHaveLength(1);
   });
 
   test("a failed save keeps the changes and says why, with the path", async () => {

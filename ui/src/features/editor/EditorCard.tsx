@@ -10,11 +10,12 @@ import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { countedProblems } from "@/lib/checks/checks";
 import { useOpenProblems } from "@/state/useOpenProblems";
+import { isDirty } from "@/state/selectors";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
 import type { PageState } from "@/state/reducer";
 
 type Tab = PageState["activeTab"];
-const TABS: readonly Tab[] = ["table", "raw", "diff", "compare", "problems"];
+const TABS: readonly Tab[] = ["table", "raw", "diff", "compare", "environment", "problems"];
 
 /**
  * What other parts of the page show in the editor card; the page composes
@@ -31,11 +32,13 @@ export interface EditorSlots {
   banners?: ReactNode;
   comparison?: ReactNode;
   compareTab?: ReactNode;
+  /** What the program sees: the project's files as its convention loads them. */
+  environmentTab?: ReactNode;
   problemsTab?: ReactNode;
 }
 
 /** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the five tabs. */
-export function EditorCard({ table, readAs, note, banners, comparison, compareTab, problemsTab }: EditorSlots) {
+export function EditorCard({ table, readAs, note, banners, comparison, compareTab, environmentTab, problemsTab }: EditorSlots) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
   const maskValues = usePageSelector((state) => state.maskValues);
@@ -43,6 +46,7 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
   const noFile = usePageSelector((state) => state.selectedFile === null);
   const dispatch = usePageDispatch();
   const asking = usePageSelector((state) => state.question !== null);
+  const dirty = usePageSelector(isDirty);
   const { saveFile, revertFile, loadCompareFiles, chooseBackup } = useHandlers();
   // While a question is on screen the answer decides whether to save.
   useSaveShortcut(!noFile && !asking, saveFile);
@@ -78,8 +82,9 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
           </Button>
           <Button
             variant="accent"
-            disabled={noFile}
-            className="bg-save text-black hover:bg-save/90"
+            disabled={noFile || !dirty}
+            title={noFile || dirty ? undefined : t("noUnsavedChanges")}
+            className="bg-save text-black hover:bg-save/90 disabled:pointer-events-auto"
             onClick={() => void saveFile()}
           >
             <Save aria-hidden="true" />
@@ -98,7 +103,7 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
             if (!(TABS as readonly string[]).includes(value)) return;
             dispatch({ type: "tabChosen", tab: value as Tab });
             // The other files are read each time the tab opens, so it shows them as they are now.
-            if (value === "compare") void loadCompareFiles();
+            if (value === "compare" || value === "environment") void loadCompareFiles();
           }}
         >
           <TabsList>
@@ -106,6 +111,7 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
             <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
             <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
             <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
+            <TabsTrigger value="environment">{t("environmentTab")}</TabsTrigger>
             <ProblemsTrigger />
           </TabsList>
           <TabsContent value="table">{table}</TabsContent>
@@ -116,6 +122,7 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
             <DiffTab />
           </TabsContent>
           <TabsContent value="compare">{compareTab}</TabsContent>
+          <TabsContent value="environment">{environmentTab}</TabsContent>
           <TabsContent value="problems">{problemsTab}</TabsContent>
         </Tabs>
       </div>

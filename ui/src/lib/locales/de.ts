@@ -76,6 +76,8 @@ export const de: TranslationTable = {
   updated: "{{before}} -> {{after}}",
   fileSavedStatus: "Datei gespeichert.",
   noChangesToSaveToast: "Keine Änderungen zum Speichern",
+  fileSavedLayoutOnly: "Keine Variable hat sich geändert, nur wie die Datei geschrieben ist.",
+  noUnsavedChanges: "Keine ungespeicherten Änderungen",
   fileSavedToast: "Datei gespeichert",
   fileSaveErrorToast: "Speichern fehlgeschlagen",
   fileSavedDescription: "Hinzugefügt: {{added}}, Aktualisiert: {{updated}}, Entfernt: {{removed}}{{backup}}",

@@ -79,6 +79,8 @@ export const en = {
   updated: "{{before}} -> {{after}}",
   fileSavedStatus: "File saved.",
   noChangesToSaveToast: "No changes to save",
+  fileSavedLayoutOnly: "No variable changed; only how the file is written.",
+  noUnsavedChanges: "No unsaved changes",
   fileSavedToast: "File saved",
   fileSaveErrorToast: "Save failed",
   fileSavedDescription: "Added: {{added}}, Updated: {{updated}}, Removed: {{removed}}{{backup}}",

@@ -76,6 +76,8 @@ export const es: TranslationTable = {
   updated: "{{before}} -> {{after}}",
   fileSavedStatus: "Archivo guardado.",
   noChangesToSaveToast: "No hay cambios para guardar",
+  fileSavedLayoutOnly: "Ninguna variable cambió; solo cómo está escrito el archivo.",
+  noUnsavedChanges: "No hay cambios sin guardar",
   fileSavedToast: "Archivo guardado",
   fileSaveErrorToast: "Error al guardar",
   fileSavedDescription: "Agregados: {{added}}, Actualizados: {{updated}}, Eliminados: {{removed}}{{backup}}",

@@ -77,6 +77,8 @@ export const ja: TranslationTable = {
   updated: "{{before}} -> {{after}}",
   fileSavedStatus: "ファイルを保存しました。",
   noChangesToSaveToast: "保存する変更はありません",
+  fileSavedLayoutOnly: "変数は変わっていません。ファイルの書き方だけが変わりました。",
+  noUnsavedChanges: "未保存の変更はありません",
   fileSavedToast: "ファイルを保存しました",
   fileSaveErrorToast: "保存に失敗しました",
   fileSavedDescription: "追加: {{added}}, 更新: {{updated}}, 削除: {{removed}}{{backup}}",

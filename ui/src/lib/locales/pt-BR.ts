@@ -76,6 +76,8 @@ export const ptBR: TranslationTable = {
   updated: "{{before}} -> {{after}}",
   fileSavedStatus: "Arquivo salvo.",
   noChangesToSaveToast: "Nenhuma alteração para salvar",
+  fileSavedLayoutOnly: "Nenhuma variável mudou; só a forma como o arquivo está escrito.",
+  noUnsavedChanges: "Nenhuma alteração não salva",
   fileSavedToast: "Arquivo salvo",
   fileSaveErrorToast: "Falha ao salvar",
   fileSavedDescription: "Adicionados: {{added}}, Atualizados: {{updated}}, Removidos: {{removed}}{{backup}}",

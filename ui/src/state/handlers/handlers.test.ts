@@ -399,7 +399,13 @@ describe("saveFile", () => {
     handlers.applyRawText("# only a comment changed\nA=1\n# c\nB=2\n");
     await handlers.saveFile();
     expect(bridge.calls).toHaveLength(1);
-    expect(toasts).toStrictEqual([{ kind: "message", title: "No changes to save" }]);
+    expect(toasts).toStrictEqual([
+      { kind: "success", title: "File saved", description: "No variable changed; only how the file is written." },
+    ]);
+    // Saved, nothing to write: nothing is written, and the toast says so.
+    await handlers.saveFile();
+    expect(bridge.calls).toHaveLength(1);
+    expect(toasts.at(-1)).toStrictEqual({ kind: "message", title: "No changes to save" });
   });
 
   test("edits made during the write still count as changes afterwards", async () => {

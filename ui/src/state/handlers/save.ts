@@ -5,7 +5,7 @@ import { isFileChanged } from "@/lib/client";
 import { failureText } from "@/lib/failures";
 import { withLineEnding } from "@/lib/lineModel";
 import type { PageState } from "@/state/reducer";
-import { changeList, openLoader } from "@/state/selectors";
+import { changeList, isDirty, openLoader } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";
 import { ask } from "@/state/handlers/question";
 import { readFile } from "@/state/handlers/read";
@@ -30,6 +30,11 @@ export async function save(ctx: HandlerContext): Promise<boolean> {
   const state = getState();
   const { document, selectedFile, rawText } = state;
   if (!document || !selectedFile) return false;
+  if (!isDirty(state)) {
+    // Nothing to write: Save is disabled then, and Ctrl+S only says so.
+    notify.message(t("noChangesToSaveToast"));
+    return true;
+  }
   const path = selectedFile.absolutePath;
   const savedLines = document.lines;
   const counts = countChanges(state);
@@ -75,7 +80,8 @@ export async function save(ctx: HandlerContext): Promise<boolean> {
     modifiedAt: written.modifiedAt,
   });
   if (counts.added + counts.updated + counts.removed === 0) {
-    notify.message(t("noChangesToSaveToast"));
+    // Comments, blank lines or quoting changed: the file was written all the same.
+    notify.success(t("fileSavedToast"), t("fileSavedLayoutOnly"));
   } else {
     const backup = t(written.backup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
     notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
