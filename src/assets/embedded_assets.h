@@ -27,7 +27,7 @@ const Asset* find(std::string_view path);
 std::expected<std::string, std::string> decompress(const Asset& asset);
 
 // Host-side scripts built with the page (not served), by file name, e.g.
-// "bridge-page.js"; empty when no such script was built.
+// "shell-page-world.js"; empty when no such script was built.
 std::string_view host_script(std::string_view name);
 
 }  // namespace tessary::assets

@@ -65,9 +65,9 @@ bool has_body(const httplib::Request& req) {
 }
 
 // The page's bridge to this host (built with the page from
-// ui/src/host/devhost-bridge.ts), served from its own path.
-constexpr char kBridgeScript[] = "devhost-bridge.js";
-constexpr char kBridgeScriptPath[] = "/devhost-bridge.js";
+// ui/src/host/devhost-preload.ts), served from its own path.
+constexpr char kBridgeScript[] = "devhost-preload.js";
+constexpr char kBridgeScriptPath[] = "/devhost-preload.js";
 
 // The entry document with the bridge script first in its head: a classic
 // script there runs before the page's module scripts, which look for the

@@ -2,7 +2,7 @@
 // The devhost's HTTP side. POST /invoke hands the body to the dispatcher and
 // answers 200 with the success value or 400 with the failure value; GET
 // serves the embedded page under the page's security headers, with the
-// bridge script (GET /devhost-bridge.js) ahead of the page's own scripts: it
+// bridge script (GET /devhost-preload.js) ahead of the page's own scripts: it
 // reads the token from the address's fragment and sends it as a Bearer
 // header. The token is never a cookie.
 //

@@ -404,14 +404,14 @@ TEST(Devhost, ThePageCarriesItsBridgeAndTheTokenIsNeverACookie) {
     ASSERT_TRUE(entry) << path;
     EXPECT_EQ(entry->status, 200) << path;
     EXPECT_TRUE(entry->body.starts_with("<!doctype html>")) << path;
-    EXPECT_NE(entry->body.find(R"(<head><script src="/devhost-bridge.js"></script>)"), std::string::npos) << path;
+    EXPECT_NE(entry->body.find(R"(<head><script src="/devhost-preload.js"></script>)"), std::string::npos) << path;
     EXPECT_FALSE(entry->has_header("Set-Cookie")) << path;
     // The page runs under the app's policy.
     for (const auto& [header, value] : assets::kPageSecurityHeaders) {
       EXPECT_EQ(entry->get_header_value(std::string(header).c_str()), value) << header;
     }
   }
-  const auto script = client.Get("/devhost-bridge.js");
+  const auto script = client.Get("/devhost-preload.js");
   ASSERT_TRUE(script);
   EXPECT_EQ(script->status, 200);
   EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript");

@@ -39,7 +39,7 @@ TEST(PageServer, ServesEveryAssetTheEntryDocumentNames) {
 
 TEST(PageServer, AnswersNotFoundForAnyOtherPath) {
   for (const char* path : {"", "/index.htm", "/INDEX.HTML", "/assets/", "/assets/missing.js", "/../index.html",
-                           "//index.html", "/bridge-page.js", "/assets/../index.html"}) {
+                           "//index.html", "/shell-page-world.js", "/assets/../index.html"}) {
     const PageResponse page = serve_page_path(path);
     EXPECT_EQ(page.status, 404) << path;
     EXPECT_EQ(page.header("Content-Type"), "text/plain; charset=utf-8") << path;

@@ -34,8 +34,8 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 std::expected<std::unique_ptr<Bridge>, std::string> Bridge::install(WebKitWebView* view, Dispatcher& dispatcher,
                                                                      FolderPicker& picker, CloseQuestion& question) {
-  const std::string_view page_script = assets::host_script("bridge-page.js");
-  const std::string_view relay_script = assets::host_script("bridge-relay.js");
+  const std::string_view page_script = assets::host_script("shell-page-world.js");
+  const std::string_view relay_script = assets::host_script("shell-bridge-world.js");
   if (page_script.empty() || relay_script.empty()) {
     return std::unexpected("the bridge scripts are missing from the build (the page build's host/ folder)");
   }

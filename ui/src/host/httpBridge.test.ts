@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createDevhostBridge, splitEvents, tokenFromFragment } from "./devhostBridge";
+import { createDevhostBridge, splitEvents, tokenFromFragment } from "./httpBridge";
 
 type Sent = { path: string; init: RequestInit | undefined };
 

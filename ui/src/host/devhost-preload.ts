@@ -1,6 +1,6 @@
 // Loaded by the page that the development host serves, before the page's own
 // scripts; defines the bridge they look for.
-import { createDevhostBridge, tokenFromFragment } from "./devhostBridge";
+import { createDevhostBridge, tokenFromFragment } from "./httpBridge";
 
 const token = tokenFromFragment(window.location.hash);
 if (window.top === window && token && !window.__TESSARY_BRIDGE__) {
