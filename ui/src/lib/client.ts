@@ -4,6 +4,7 @@
 import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
 import { textLines } from "@/lib/lineModel";
 import type { AppError, EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
+import type { UsageReport } from "@/lib/usages/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -135,6 +136,15 @@ export function readProjectFiles(rootPath: string): Promise<ManifestFolder[]> {
   return invokeCommand<ManifestFolder[]>("read_project_files", { rootPath });
 }
 
+/**
+ * Where the code of the project folder `rootPath` (a folder of the last
+ * scan) reads environment variables. Runs on a worker of its own; a new scan
+ * ends it with a ScanCanceled failure.
+ */
+export function findUsages(rootPath: string): Promise<UsageReport> {
+  return invokeCommand<UsageReport>("find_usages", { rootPath });
+}
+
 /** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
 export async function openFolderDialog(start?: string): Promise<string | null> {
   const chosen = await getBridge().pickFolder(start);
@@ -159,6 +169,7 @@ export interface CommandClient {
   watchFiles?: typeof watchFiles;
   removeLeftoverTemps?: typeof removeLeftoverTemps;
   readProjectFiles?: typeof readProjectFiles;
+  findUsages?: typeof findUsages;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
 }
@@ -173,6 +184,7 @@ export const commandClient: CommandClient = {
   watchFiles,
   removeLeftoverTemps,
   readProjectFiles,
+  findUsages,
   openFolderDialog,
   setCloseQuestion,
 };

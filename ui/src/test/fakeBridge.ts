@@ -136,3 +136,23 @@ export function fakeProjectFiles(root: string, folders: Record<string, Record<st
     return answer;
   };
 }
+
+/**
+ * A find_usages handler answering as the core does for the project folder
+ * `root`: `places` (variable name to its places) as the answer's variables,
+ * sorted by name; any other folder is refused.
+ */
+export function fakeUsages(root: string, places: Record<string, { path: string; line: number; text?: string }[]>): CommandHandler {
+  return ({ rootPath }) => {
+    if (typeof rootPath !== "string") throw "invalid args `rootPath` for command `find_usages`";
+    if (rootPath !== root) throw { type: "PathNotAllowed" };
+    const variables = Object.keys(places)
+      .sort()
+      .map((name) => ({
+        name,
+        places: places[name].map((p) => ({ path: p.path, line: p.line, column: 1, text: p.text ?? "" })),
+      }));
+    const skipped = { tooLarge: 0, binary: 0, symlink: 0, unreadable: 0, vanished: 0, folders: [], folderCount: 0 };
+    return { rootPath: root, variables, filesRead: variables.length, skipped };
+  };
+}
