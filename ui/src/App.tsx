@@ -5,6 +5,7 @@ import { DiskChangeBanner } from "@/features/leaveGuard";
 import { LeaveGuard } from "@/features/leaveGuard/LeaveGuard";
 import { LazyQuestionDialog } from "@/features/leaveGuard/LazyQuestionDialog";
 import { BackupIgnoreNote, CompareTab, ExampleComparison, GitBadge, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
+import { EnvironmentTab } from "@/features/environment";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
@@ -52,6 +53,7 @@ export function App() {
             banners={EDITOR_BANNERS}
             comparison={<ExampleComparison />}
             compareTab={<CompareTab />}
+            environmentTab={<EnvironmentTab />}
             problemsTab={<ProblemsTab />}
           />
         </MainLayout>

@@ -5,9 +5,10 @@ import type { FixId } from "@/lib/checks/checks";
 import type { LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, EnvFileRef, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { StatusText } from "@/state/status";
+import { ENVIRONMENT_ACTIONS, environmentReducer, initialEnvironment, type EnvironmentAction, type EnvironmentSlice } from "@/state/environment";
 
 export type ScanState = "idle" | "scanning" | "done" | "error";
-export type EditorTab = "table" | "raw" | "diff" | "compare" | "problems";
+export type EditorTab = "table" | "raw" | "diff" | "compare" | "environment" | "problems";
 
 /** The last fix made from the problems list: offered for undoing while the lines are still those it left. */
 export interface LastFix {
@@ -108,6 +109,8 @@ export interface PageState {
   compareFiles: Record<string, string[] | null>;
   /** The loader the user chose to read each project folder's files with, by folder path. */
   readAs: Record<string, LoaderId>;
+  /** How each project loads its env files: manifests, "Loaded by" and mode (state/environment.ts). */
+  environment: EnvironmentSlice;
   /** Errors and warnings found in each file the page has checked, by absolutePath. */
   problemCounts: Record<string, number>;
   /** The line (0-based) the raw tab is asked to show; a new record for every ask. */
@@ -139,6 +142,7 @@ export const initialState: PageState = {
   example: null,
   compareFiles: {},
   readAs: {},
+  environment: initialEnvironment,
   problemCounts: {},
   lineToShow: null,
   rowToFocus: null,
@@ -147,6 +151,7 @@ export const initialState: PageState = {
 };
 
 export type PageAction =
+  | EnvironmentAction
   // The folder: picked or restored, or forgotten with all it showed.
   | { type: "folderChosen"; rootPath: string }
   | { type: "folderForgotten" }
@@ -216,6 +221,7 @@ export const loadedStatus = (fileName: string): StatusText => ({ key: "loadedSta
 
 /** The next state; `state` itself is never altered. Unknown actions change nothing. */
 export function appReducer(state: PageState, action: PageAction): PageState {
+  if (ENVIRONMENT_ACTIONS.has(action.type)) return { ...state, environment: environmentReducer(state.environment, action as EnvironmentAction) };
   switch (action.type) {
     case "folderChosen":
       return { ...state, rootPath: action.rootPath };

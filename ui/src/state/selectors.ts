@@ -6,7 +6,7 @@
 import { checkFile, type CheckContext, type FileProblem } from "@/lib/checks/checks";
 import { isExampleFile } from "@/lib/exampleFile";
 import { compareKeys } from "@/lib/lineModel";
-import { DEFAULT_LOADER, detectLoader } from "@/lib/projectLoader";
+import { DEFAULT_LOADER, detectLoader, detectLoaderInFolders } from "@/lib/projectLoader";
 import { keyEntries, readLines, valueMap, type FileReading, type KeyEntry, type LoaderId } from "@/lib/reading/reading";
 import type { EnvDocument, GitFileStatus, ProjectGroup } from "@/lib/types";
 import type { ExampleRead, PageState } from "@/state/reducer";
@@ -17,11 +17,12 @@ export function selectedGroup(state: PageState): ProjectGroup | null {
 }
 
 /** The loader a project folder's files are read with: the user's choice, else the one its project files point to. */
-export function loaderOfFolder(state: Pick<PageState, "readAs" | "groups">, folder: string): LoaderId {
+export function loaderOfFolder(state: Pick<PageState, "readAs" | "groups"> & { environment?: PageState["environment"] }, folder: string): LoaderId {
   const chosen = state.readAs[folder];
   if (chosen) return chosen;
   const group = state.groups.find((candidate) => candidate.rootPath === folder);
-  return detectLoader(group?.projectFiles)?.loader ?? DEFAULT_LOADER;
+  const manifests = state.environment?.manifests[folder];
+  return (manifests && detectLoaderInFolders(manifests, folder)?.loader) || (detectLoader(group?.projectFiles)?.loader ?? DEFAULT_LOADER);
 }
 
 /** The loader the open file is read with (the selected group's when no file is open). */

@@ -1,4 +1,6 @@
 import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type Ref } from "react";
+import { maskValue } from "@/lib/mask";
+import type { ExpandedValue } from "@/lib/reading/expand/expand";
 import { Trash2, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
@@ -42,6 +44,8 @@ type VariableRowProps = {
   loader: LoaderId;
   /** The sentence of the variable's first problem, shown under the row; null when it has none. */
   problem?: string | null;
+  /** What the loader makes of the value when it holds a reference; null when it holds none the loader expands. */
+  readsAs?: ExpandedValue | null;
   masked: boolean;
   actions: RowActions;
   /** Set only on the row asked to take the focus. */
@@ -73,6 +77,7 @@ export const VariableRow = memo(function VariableRow({
   written,
   loader,
   problem = null,
+  readsAs = null,
   masked,
   actions,
   focusRequest,
@@ -149,6 +154,14 @@ export const VariableRow = memo(function VariableRow({
           <Trash2 aria-hidden="true" />
         </Button>
       </div>
+      {readsAs !== null && (
+        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-muted-foreground">
+          <p className="col-start-2 break-all">
+            {t("readsAs", { value: maskValue(readsAs.value, masked) })}
+            {readsAs.outside.length > 0 && <> {t("readsAsOutside", { names: readsAs.outside.join(", ") })}</>}
+          </p>
+        </div>
+      )}
       {keyRefused && (
         <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-destructive">
           <p role="alert">{t("keyRefused")}</p>

@@ -19,6 +19,8 @@ import {
 } from "@/features/variables/VariableRow";
 import { useHandlers, usePageDispatch, usePageSelector, usePageStateReader } from "@/state/AppStateProvider";
 import { openLoader, visibleRows } from "@/state/selectors";
+import { useOpenExpansions } from "@/state/useOpenExpansions";
+import type { ExpandedValue } from "@/lib/reading/expand/expand";
 import type { StatusText } from "@/state/status";
 import { useUndoKeys } from "@/features/variables/useUndoKeys";
 
@@ -46,6 +48,7 @@ export function VariableTable() {
   const rows = useMemo(() => visibleRows(document, searchKey, loader), [document, searchKey, loader]);
   const reading = useMemo(() => (document ? readLines(document.lines, loader) : null), [document, loader]);
   const problems = useRowProblems();
+  const expansions = useOpenExpansions(reading);
   useUndoKeys();
 
   const shownPath = document?.file.absolutePath;
@@ -123,7 +126,7 @@ export function VariableTable() {
     setFocusKey({ key: NEW_KEY });
   }, [readState, addVariableRow, dispatch]);
 
-  const list = { rows, reading, problems, loader, masked: maskValues, actions, focusRequest };
+  const list = { rows, reading, problems, expansions, loader, masked: maskValues, actions, focusRequest };
   return (
     <div>
       {reading !== null && reading.variables.length === 0 && (
@@ -159,6 +162,8 @@ type RowsProps = {
   reading: FileReading | null;
   /** The sentence of each key's first problem (style aside), by key. */
   problems: ReadonlyMap<string, string>;
+  /** What the loader makes of each value that holds a reference, by key. */
+  expansions: ReadonlyMap<string, ExpandedValue>;
   loader: LoaderId;
   masked: boolean;
   actions: RowActions;
@@ -166,13 +171,14 @@ type RowsProps = {
 };
 
 /** The props of the row showing `entry`: what is read, and the lines it is read from. */
-function rowProps(entry: KeyEntry, reading: FileReading | null, problems: ReadonlyMap<string, string>) {
+function rowProps(entry: KeyEntry, reading: FileReading | null, problems: ReadonlyMap<string, string>, expansions: ReadonlyMap<string, ExpandedValue>) {
   const last = reading?.variables[entry.occurrences[entry.occurrences.length - 1]!];
   return {
     name: entry.key,
     value: entry.value,
     written: reading && last ? variableText(reading, last) : "",
     problem: problems.get(entry.key) ?? null,
+    readsAs: expansions.get(entry.key) ?? null,
   };
 }
 
@@ -191,13 +197,13 @@ function useRowProblems(): ReadonlyMap<string, string> {
   }, [problems, t, i18n.language, masked]);
 }
 
-function AllRows({ rows, reading, problems, loader, masked, actions, focusRequest }: RowsProps) {
+function AllRows({ rows, reading, problems, expansions, loader, masked, actions, focusRequest }: RowsProps) {
   return (
     <div className="mt-3 flex flex-col gap-2">
       {rows.map((entry, index) => (
         <VariableRow
           key={index}
-          {...rowProps(entry, reading, problems)}
+          {...rowProps(entry, reading, problems, expansions)}
           loader={loader}
           masked={masked}
           actions={actions}
@@ -209,7 +215,7 @@ function AllRows({ rows, reading, problems, loader, masked, actions, focusReques
 }
 
 /** Draws only the rows inside the main area's viewport, at their full-list positions. */
-function WindowedRows({ rows, reading, problems, loader, masked, actions, focusRequest }: RowsProps) {
+function WindowedRows({ rows, reading, problems, expansions, loader, masked, actions, focusRequest }: RowsProps) {
   const scrollParent = useScrollParent();
   const list = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
@@ -252,7 +258,7 @@ function WindowedRows({ rows, reading, problems, loader, masked, actions, focusR
       {virtualizer.getVirtualItems().map((item) => (
         <VariableRow
           key={item.index}
-          {...rowProps(rows[item.index]!, reading, problems)}
+          {...rowProps(rows[item.index]!, reading, problems, expansions)}
           loader={loader}
           masked={masked}
           actions={actions}

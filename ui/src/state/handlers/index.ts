@@ -37,6 +37,8 @@ import { saveFile } from "@/state/handlers/save";
 import { rescan, runScan, stopScan } from "@/state/handlers/scan";
 import { applyEverywhere, openSearchHit, type EverywhereChange, type EverywhereResult } from "@/state/handlers/search";
 import { chooseBackup, chooseLoader } from "@/state/handlers/settings";
+import { chooseConvention, chooseMode, loadProjectFiles } from "@/state/handlers/environment";
+import type { ConventionId } from "@/lib/environments/conventions";
 
 export type { Answer, HandlerDeps } from "@/state/handlers/context";
 export type { EditOutcome } from "@/state/handlers/edits";
@@ -84,6 +86,12 @@ export interface Handlers {
   offerCloseQuestion(texts: CloseQuestionTexts): void;
   /** Reads a project folder's files as `loader` does from now on, and remembers the choice. */
   chooseLoader(folder: string, loader: LoaderId): void;
+  /** Reads a project folder's manifests (and those above it) once, to tell how it loads its env files. */
+  loadProjectFiles(folder: string): Promise<void>;
+  /** "Loaded by": the convention a project's files are loaded by; remembered for the next start. */
+  chooseConvention(folder: string, convention: ConventionId): void;
+  /** The mode (or compose service) the Environment tab shows for a project. */
+  chooseMode(folder: string, mode: string): void;
   /** Scans the remembered folder again, keeping the open file and its edits. */
   rescan(): Promise<void>;
   /** Whether saves keep a backup; remembered for the next start. */
@@ -125,6 +133,9 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     loadCompareFiles: () => loadCompareFiles(ctx),
     offerCloseQuestion: (texts) => offerCloseQuestion(ctx, texts),
     chooseLoader: (folder, loader) => chooseLoader(ctx, folder, loader),
+    loadProjectFiles: (folder) => loadProjectFiles(ctx, folder),
+    chooseConvention: (folder, convention) => chooseConvention(ctx, folder, convention),
+    chooseMode: (folder, mode) => chooseMode(ctx, folder, mode),
     chooseBackup: (on) => chooseBackup(ctx, on),
     openSearchHit: (file, key) => openSearchHit(ctx, file, key),
     applyEverywhere: (change, paths) => applyEverywhere(ctx, change, paths),
