@@ -1,6 +1,5 @@
 import { Toaster } from "@/components/ui/toaster";
 import { EditorCard } from "@/features/editor/EditorCard";
-import { EnvFilesCard, type FileMarks } from "@/features/envFiles";
 import { DiskChangeBanner } from "@/features/leaveGuard";
 import { LeaveGuard } from "@/features/leaveGuard/LeaveGuard";
 import { LazyQuestionDialog } from "@/features/leaveGuard/LazyQuestionDialog";
@@ -10,7 +9,7 @@ import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
 import { ProblemsTab } from "@/features/problems";
-import { ProjectSidebar } from "@/features/projects/ProjectSidebar";
+import { ProjectTree, type FileMarks } from "@/features/projects";
 import { ReadAsSelect } from "@/features/readAs";
 import { MissingKeysMarker, SearchButton } from "@/features/search";
 import { LazySearchDialog } from "@/features/search/LazySearchDialog";
@@ -43,10 +42,9 @@ export function App() {
   return (
     <>
       {hasFolder ? (
-        <MainLayout sidebar={<ProjectSidebar />} headerActions={<SearchButton />}>
-          <MainTitle />
-          <EnvFilesCard marks={FILE_MARKS} />
+        <MainLayout sidebar={<ProjectTree marks={FILE_MARKS} />} headerActions={<SearchButton />}>
           <EditorCard
+            title={<MainTitle />}
             table={<VariableTable />}
             readAs={<ReadAsSelect />}
             note={<BackupIgnoreNote />}

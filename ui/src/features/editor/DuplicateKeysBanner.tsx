@@ -1,5 +1,6 @@
 import { useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
+import { OneLine } from "@/components/ui/one-line";
 import { usePageSelector } from "@/state/AppStateProvider";
 import { duplicateList, openLoader } from "@/state/selectors";
 
@@ -12,11 +13,8 @@ export function DuplicateKeysBanner() {
   const keys = useMemo(() => duplicateList(document, loader), [document, loader]);
   if (keys.length === 0) return null;
   return (
-    <div
-      role="status"
-      className="mb-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
-    >
-      {t("duplicateKeys", { keys: keys.join(", ") })}
+    <div role="status" className="mb-1 flex rounded-md border border-warning/40 bg-warning/10 px-3 py-1 text-sm text-warning">
+      <OneLine full={t("duplicateKeys", { keys: keys.join(", ") })}>{t("duplicateKeys", { keys: keys.join(", ") })}</OneLine>
     </div>
   );
 }

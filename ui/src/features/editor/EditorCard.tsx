@@ -3,6 +3,7 @@ import { Save } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { LabelledSwitch } from "@/components/ui/labelled-switch";
+import { ScrollArea } from "@/components/ui/scroll-area";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
@@ -22,6 +23,8 @@ const TABS: readonly Tab[] = ["table", "raw", "diff", "compare", "environment", 
  * them in, so the card knows none of them.
  */
 export interface EditorSlots {
+  /** Over the switches: which project and file are open, and the status line. */
+  title?: ReactNode;
   /** The table of variables. */
   table: ReactNode;
   /** Beside the heading: how the file is read. */
@@ -37,8 +40,12 @@ export interface EditorSlots {
   problemsTab?: ReactNode;
 }
 
-/** The editor card: switches, Revert and Save over the banners, the comparison with the example file and the five tabs. */
-export function EditorCard({ table, readAs, note, banners, comparison, compareTab, environmentTab, problemsTab }: EditorSlots) {
+/**
+ * The right pane: a fixed header (the open file, how it is read, the
+ * switches, Revert and Save), the banners and the comparison with the
+ * example file a line each, then the tabs, whose content scrolls by itself.
+ */
+export function EditorCard({ title, table, readAs, note, banners, comparison, compareTab, environmentTab, problemsTab }: EditorSlots) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
   const maskValues = usePageSelector((state) => state.maskValues);
@@ -53,80 +60,88 @@ export function EditorCard({ table, readAs, note, banners, comparison, compareTa
   usePrefetchRawEditor();
 
   return (
-    <section
-      aria-labelledby="variables-heading"
-      className="rounded-lg border border-border bg-card p-4 text-card-foreground shadow-sm"
-    >
-      <div className="flex flex-wrap items-center justify-between gap-x-4 gap-y-3">
-        <div className="flex flex-wrap items-center gap-x-4 gap-y-2">
-          <h2 id="variables-heading" className="text-lg font-semibold">
-            {t("variables")}
-          </h2>
-          {readAs}
+    <section aria-labelledby="variables-heading" className="flex min-h-0 flex-1 flex-col">
+      <h2 id="variables-heading" className="sr-only">
+        {t("variables")}
+      </h2>
+      <div className="shrink-0">
+        {title}
+        <div className="mt-1 flex flex-wrap items-center justify-between gap-x-4 gap-y-1">
+          <div className="flex min-w-0 flex-wrap items-center gap-x-4 gap-y-1">{readAs}</div>
+          <div className="flex flex-wrap items-center gap-2">
+            <LabelledSwitch
+              label={t("showValues")}
+              checked={!maskValues}
+              onCheckedChange={(on) => dispatch({ type: "maskChosen", masked: !on })}
+              className="pr-2"
+            />
+            <LabelledSwitch
+              label={t("backup")}
+              checked={createBackup}
+              onCheckedChange={(on) => chooseBackup(on)}
+              className="pr-2"
+            />
+            <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>
+              {t("revert")}
+            </Button>
+            <Button
+              variant="accent"
+              disabled={noFile || !dirty}
+              title={noFile || dirty ? undefined : t("noUnsavedChanges")}
+              className="bg-save text-black hover:bg-save/90 disabled:pointer-events-auto"
+              onClick={() => void saveFile()}
+            >
+              <Save aria-hidden="true" />
+              {t("save")}
+            </Button>
+          </div>
         </div>
-        <div className="flex flex-wrap items-center gap-2">
-          <LabelledSwitch
-            label={t("showValues")}
-            checked={!maskValues}
-            onCheckedChange={(on) => dispatch({ type: "maskChosen", masked: !on })}
-            className="pr-2"
-          />
-          <LabelledSwitch
-            label={t("backup")}
-            checked={createBackup}
-            onCheckedChange={(on) => chooseBackup(on)}
-            className="pr-2"
-          />
-          <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>
-            {t("revert")}
-          </Button>
-          <Button
-            variant="accent"
-            disabled={noFile || !dirty}
-            title={noFile || dirty ? undefined : t("noUnsavedChanges")}
-            className="bg-save text-black hover:bg-save/90 disabled:pointer-events-auto"
-            onClick={() => void saveFile()}
-          >
-            <Save aria-hidden="true" />
-            {t("save")}
-          </Button>
-        </div>
+        {note}
       </div>
-      {note}
-      <div className="mt-4">
+      <div className="mt-2 shrink-0 empty:hidden">
         {banners}
         <DuplicateKeysBanner />
         {comparison}
-        <Tabs
-          value={activeTab}
-          onValueChange={(value) => {
-            if (!(TABS as readonly string[]).includes(value)) return;
-            dispatch({ type: "tabChosen", tab: value as Tab });
-            // The other files are read each time the tab opens, so it shows them as they are now.
-            if (value === "compare" || value === "environment") void loadCompareFiles();
-          }}
-        >
-          <TabsList>
-            <TabsTrigger value="table">{t("table")}</TabsTrigger>
-            <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
-            <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
-            <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
-            <TabsTrigger value="environment">{t("environmentTab")}</TabsTrigger>
-            <ProblemsTrigger />
-          </TabsList>
-          <TabsContent value="table">{table}</TabsContent>
-          <TabsContent value="raw">
-            <RawEditor />
-          </TabsContent>
-          <TabsContent value="diff">
-            <DiffTab />
-          </TabsContent>
-          <TabsContent value="compare">{compareTab}</TabsContent>
-          <TabsContent value="environment">{environmentTab}</TabsContent>
-          <TabsContent value="problems">{problemsTab}</TabsContent>
-        </Tabs>
       </div>
+      <Tabs
+        value={activeTab}
+        className="min-h-0 flex-1"
+        onValueChange={(value) => {
+          if (!(TABS as readonly string[]).includes(value)) return;
+          dispatch({ type: "tabChosen", tab: value as Tab });
+          // The other files are read each time the tab opens, so it shows them as they are now.
+          if (value === "compare" || value === "environment") void loadCompareFiles();
+        }}
+      >
+        <TabsList className="shrink-0">
+          <TabsTrigger value="table">{t("table")}</TabsTrigger>
+          <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
+          <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
+          <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
+          <TabsTrigger value="environment">{t("environmentTab")}</TabsTrigger>
+          <ProblemsTrigger />
+        </TabsList>
+        <Pane value="table">{table}</Pane>
+        <Pane value="raw">
+          <RawEditor />
+        </Pane>
+        <Pane value="diff">
+          <DiffTab />
+        </Pane>
+        <Pane value="compare">{compareTab}</Pane>
+        <Pane value="environment">{environmentTab}</Pane>
+        <Pane value="problems">{problemsTab}</Pane>
+      </Tabs>
     </section>
+  );
+}
+
+/** A tab's content: it fills the rest of the main area and scrolls inside itself, the header staying put. */
+function Pane({ value, children }: { value: Tab; children: ReactNode }) {
+  return (
+    <TabsContent value={value} className="mt-2 min-h-0 flex-1">
+      <ScrollArea className="h-full overflow-x-auto pr-2">{children}</ScrollArea>
+    </TabsContent>
   );
 }
 

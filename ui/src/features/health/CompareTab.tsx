@@ -36,17 +36,17 @@ export function CompareTab() {
   if (!group || files.length === 0) return null;
 
   return (
-    <div className="overflow-x-auto rounded-md border border-border">
+    <div className="w-max min-w-full rounded-md border border-border">
       <table className="w-full border-collapse text-sm">
         <caption className="sr-only">{t("compareCaption", { project: group.name })}</caption>
         <thead>
-          <tr className="border-b border-border bg-muted/50">
+          <tr className="sticky top-0 border-b border-border bg-muted">
             <th scope="col" className="px-3 py-2 text-left font-medium text-muted-foreground">
               {t("keyLabel")}
             </th>
             {files.map((file) => (
-              <th key={file.id} scope="col" className="px-3 py-2 text-left align-bottom font-medium">
-                <span className="break-all">{file.fileName}</span>
+              <th key={file.id} scope="col" className="px-3 py-2 text-left align-bottom font-medium whitespace-nowrap">
+                <span>{file.fileName}</span>
                 {read[file.absolutePath] === null && file.absolutePath !== openPath && (
                   <span className="block text-xs font-normal text-destructive">{t("compareUnreadable")}</span>
                 )}
@@ -57,7 +57,7 @@ export function CompareTab() {
         <tbody>
           {rows.map((row) => (
             <tr key={row.key} className="border-b border-border last:border-b-0">
-              <th scope="row" className="px-3 py-1.5 text-left font-mono text-xs font-normal break-all">
+              <th scope="row" className="px-3 py-1.5 text-left font-mono text-xs font-normal whitespace-nowrap">
                 {row.key}
               </th>
               {row.cells.map((cell, index) => (

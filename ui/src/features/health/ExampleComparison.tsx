@@ -1,6 +1,7 @@
-import { useDeferredValue, useMemo } from "react";
+import { Fragment, useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
+import { OneLine } from "@/components/ui/one-line";
 import { compareWithExample } from "@/lib/exampleFile";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { openExample, openLoader } from "@/state/selectors";
@@ -24,31 +25,32 @@ export function ExampleComparison() {
   if (!example || !comparison) return null;
   const name = example.file.fileName;
   const { missing, extra } = comparison;
+  const parts = [
+    missing.length > 0 ? { text: t("missingKeys", { count: missing.length, keys: missing.join(", ") }), tone: "text-warning" } : null,
+    extra.length > 0 ? { text: t("notInExample", { example: name, count: extra.length, keys: extra.join(", ") }), tone: "" } : null,
+    missing.length === 0 && extra.length === 0 ? { text: t("allKeysMatch", { example: name }), tone: "" } : null,
+  ].filter((part) => part !== null);
+  // One line in the pane; the whole text in its tooltip and a click away.
   return (
     <section
       aria-labelledby="example-comparison-heading"
-      className="mb-4 rounded-md border border-border bg-background/40 px-3 py-2 text-sm"
+      className="mb-1 flex items-center gap-3 rounded-md border border-border bg-background/40 px-3 py-1 text-sm"
     >
-      <div className="flex flex-wrap items-center justify-between gap-x-3 gap-y-2">
-        <h3 id="example-comparison-heading" className="font-semibold break-all">
-          {t("comparedWith", { example: name })}
-        </h3>
-        {missing.length > 0 && (
-          <Button variant="outline" className="h-8 px-3" onClick={addMissingExampleKeys}>
-            {t("addMissingKeys")}
-          </Button>
-        )}
-      </div>
+      <h3 id="example-comparison-heading" className="max-w-[40%] shrink-0 truncate font-semibold" title={name}>
+        {t("comparedWith", { example: name })}
+      </h3>
+      <OneLine full={parts.map((part) => part.text).join("\n")} className="text-muted-foreground">
+        {parts.map((part, index) => (
+          <Fragment key={index}>
+            {index > 0 && " · "}
+            <span className={part.tone}>{part.text}</span>
+          </Fragment>
+        ))}
+      </OneLine>
       {missing.length > 0 && (
-        <p className="mt-1 break-words text-warning">{t("missingKeys", { count: missing.length, keys: missing.join(", ") })}</p>
-      )}
-      {extra.length > 0 && (
-        <p className="mt-1 break-words text-muted-foreground">
-          {t("notInExample", { example: name, count: extra.length, keys: extra.join(", ") })}
-        </p>
-      )}
-      {missing.length === 0 && extra.length === 0 && (
-        <p className="mt-1 text-muted-foreground">{t("allKeysMatch", { example: name })}</p>
+        <Button variant="outline" className="h-7 shrink-0 px-3" onClick={addMissingExampleKeys}>
+          {t("addMissingKeys")}
+        </Button>
       )}
     </section>
   );

@@ -4,6 +4,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
+import { OneLine } from "@/components/ui/one-line";
 import { isExampleFile } from "@/lib/exampleFile";
 import type { EnvFileRef } from "@/lib/types";
 import { usePageSelector } from "@/state/AppStateProvider";
@@ -33,9 +34,9 @@ export function TrackedFileBanner() {
   return (
     <div
       role="status"
-      className="mb-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+      className="mb-1 flex rounded-md border border-destructive/40 bg-destructive/10 px-3 py-1 text-sm text-destructive"
     >
-      {t("trackedFileBanner")}
+      <OneLine full={t("trackedFileBanner")}>{t("trackedFileBanner")}</OneLine>
     </div>
   );
 }
@@ -45,5 +46,5 @@ export function BackupIgnoreNote() {
   const { t } = useTranslation();
   const show = usePageSelector((state) => state.createBackup && openFileGitStatus(state)?.backupIgnored === false);
   if (!show) return null;
-  return <p className="mt-2 text-right text-xs text-warning">{t("backupNotIgnored")}</p>;
+  return <p className="mt-1 truncate text-right text-xs text-warning" title={t("backupNotIgnored")}>{t("backupNotIgnored")}</p>;
 }

@@ -3,6 +3,7 @@
 
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
+import { OneLine } from "@/components/ui/one-line";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 /** Over the open file while copies of interrupted saves lie beside it, with the button that removes them. */
@@ -14,10 +15,10 @@ export function LeftoverTempsNotice() {
   return (
     <div
       role="status"
-      className="mb-4 flex flex-wrap items-center justify-between gap-3 rounded-md border border-warning/40 bg-warning/10 px-3 py-2 text-sm text-warning"
+      className="mb-1 flex items-center justify-between gap-3 rounded-md border border-warning/40 bg-warning/10 px-3 py-1 text-sm text-warning"
     >
-      <span>{t("leftoverTemps", { count })}</span>
-      <Button size="sm" variant="outline" onClick={() => void removeLeftoverTemps()}>
+      <OneLine full={t("leftoverTemps", { count })}>{t("leftoverTemps", { count })}</OneLine>
+      <Button size="sm" variant="outline" className="h-7 shrink-0" onClick={() => void removeLeftoverTemps()}>
         {t("removeLeftoverTemps")}
       </Button>
     </div>

@@ -9,8 +9,8 @@ const LOCAL = "/p/app/.env.local";
 
 const keys = () => keyFields().map((field) => field.value);
 const comparison = () => screen.queryByRole("region", { name: /^Compared with/ });
-const fileList = () => within(screen.getByRole("region", { name: "Env files" }));
-const fileItem = (fileName: string) => fileList().getByText(fileName, { selector: "span" }).closest("button")!;
+const fileList = () => within(screen.getByRole("tree", { name: "Projects" }));
+const fileItem = (fileName: string) => fileList().getByText(fileName, { selector: "span" }).closest<HTMLElement>("[role=treeitem]")!;
 const readPaths = (page: Page) =>
   page.bridge.calls.filter((call) => call.cmd === "read_env_file").map((call) => call.path);
 
@@ -55,7 +55,7 @@ describe("comparison with the example file", () => {
     await waitFor(() => expect(keys()).toEqual(["A", "B"]));
     expect(comparison()).toBeNull();
 
-    await page.user.click(screen.getByRole("button", { name: /^lone/ }));
+    await page.user.click(screen.getByRole("treeitem", { name: /^lone/ }));
     await waitFor(() => expect(keys()).toEqual(["LONE"]));
     expect(comparison()).toBeNull();
   });

@@ -4,6 +4,7 @@ import { useTranslation } from "react-i18next";
 import { AppIcon } from "@/components/AppIcon";
 import { Button } from "@/components/ui/button";
 import { FolderButton } from "@/features/layout/FolderButton";
+import { FolderPath } from "@/features/layout/FolderPath";
 import { SettingsButton } from "@/features/layout/SettingsButton";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
@@ -24,15 +25,15 @@ export function Header({ actions }: { actions?: ReactNode }) {
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [rescan]);
   return (
-    <header className="flex h-[84px] shrink-0 items-center justify-between gap-6 border-b border-border px-6 py-4">
+    <header className="flex h-14 shrink-0 items-center justify-between gap-4 border-b border-border px-4">
       <div className="flex min-w-0 items-center gap-3">
-        <AppIcon size={40} />
+        <AppIcon size={32} />
         <div className="min-w-0">
-          <h1 className="text-2xl font-semibold">{t("appTitle")}</h1>
-          <p className="truncate text-sm text-muted-foreground">{t("appSubtitle")}</p>
+          <h1 className="text-lg leading-6 font-semibold">{t("appTitle")}</h1>
+          <p className="hidden truncate text-xs text-muted-foreground lg:block">{t("appSubtitle")}</p>
         </div>
       </div>
-      <div className="flex min-w-0 items-center gap-3">
+      <div className="flex min-w-0 flex-1 items-center justify-end gap-2">
         {scanning ? (
           <Button variant="outline" onClick={() => void stopScan()}>
             {t("cancelScan")}
@@ -48,12 +49,7 @@ export function Header({ actions }: { actions?: ReactNode }) {
           </>
         )}
         <SettingsButton />
-        <div
-          className="max-w-[28rem] min-w-0 truncate rounded-md border border-border px-3 py-1.5 text-xs text-muted-foreground"
-          title={rootPath ?? undefined}
-        >
-          {rootPath}
-        </div>
+        <FolderPath path={rootPath} />
       </div>
     </header>
   );

@@ -1,5 +1,4 @@
 import type { ReactNode } from "react";
-import { ScrollArea } from "@/components/ui/scroll-area";
 import { Header } from "@/features/layout/Header";
 
 type MainLayoutProps = {
@@ -9,16 +8,18 @@ type MainLayoutProps = {
   children: ReactNode;
 };
 
-/** Header over a row of the sidebar and the main area; each half scrolls by itself. */
+/**
+ * The window's header over the sidebar and the main area, which fill the
+ * rest of the window exactly: the page itself never scrolls, each pane
+ * scrolls inside itself.
+ */
 export function MainLayout({ sidebar, headerActions, children }: MainLayoutProps) {
   return (
     <div className="flex h-screen flex-col overflow-hidden">
       <Header actions={headerActions} />
-      <div className="flex h-[calc(100vh-84px)] min-h-0 shrink-0">
+      <div className="flex min-h-0 flex-1">
         {sidebar}
-        <ScrollArea className="min-w-0 flex-1 p-6">
-          <main>{children}</main>
-        </ScrollArea>
+        <main className="flex min-w-0 flex-1 flex-col overflow-hidden px-4 pt-3 pb-2">{children}</main>
       </div>
     </div>
   );

@@ -33,11 +33,11 @@ describe("empty state", () => {
     expect(screen.getByRole("status", { name: "" })).toHaveTextContent("Loaded .env");
     const sidebar = screen.getByRole("complementary", { name: "Projects" });
     expect(within(sidebar).getByText("2", { selector: "span.rounded-full" })).toBeInTheDocument();
-    expect(within(sidebar).getByRole("button", { name: /api/ })).toHaveAttribute("aria-current", "true");
-    expect(within(sidebar).getByRole("button", { name: /web/ })).not.toHaveAttribute("aria-current");
-    const files = screen.getByRole("region", { name: "Env files" });
-    expect(within(files).getByRole("button", { name: /\.env\.local/ })).not.toHaveAttribute("aria-current");
-    expect(within(files).getAllByRole("button")[0]).toHaveAttribute("aria-current", "true");
+    expect(within(sidebar).getByRole("treeitem", { name: /^api/ })).toHaveAttribute("aria-current", "true");
+    expect(within(sidebar).getByRole("treeitem", { name: /^web/ })).not.toHaveAttribute("aria-current");
+    const files = screen.getByRole("tree", { name: "Projects" });
+    expect(within(files).getByRole("treeitem", { name: /\.env\.local/ })).not.toHaveAttribute("aria-current");
+    expect(within(files).getByRole("treeitem", { selected: true })).toHaveAccessibleName(/^\.env\d/);
     expect(toasts.map((toast) => toast.title)).toEqual(["Folder selected", "Scan complete"]);
   });
 
@@ -55,15 +55,48 @@ describe("navigation", () => {
     const { user } = renderPage({ files: FILES, root: "/p" });
     await screen.findByDisplayValue("API_URL");
 
-    await user.click(screen.getByRole("button", { name: /web/ }));
+    await user.click(screen.getByRole("treeitem", { name: /^web/ }));
     expect(await screen.findByDisplayValue("WEB_PORT")).toBeInTheDocument();
     expect(screen.getByRole("heading", { level: 2, name: "web" })).toBeInTheDocument();
 
-    await user.click(screen.getByRole("button", { name: /api/ }));
+    await user.click(screen.getByRole("treeitem", { name: /^api/ }));
     await screen.findByDisplayValue("API_URL");
-    await user.click(screen.getByRole("button", { name: /\.env\.local/ }));
+    await user.click(screen.getByRole("treeitem", { name: /\.env\.local/ }));
     expect(await screen.findByDisplayValue("LOCAL")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: /\.env\.local/ })).toHaveAttribute("aria-current", "true");
+    expect(screen.getByRole("treeitem", { name: /\.env\.local/ })).toHaveAttribute("aria-current", "true");
+  });
+
+  test("the tree takes one Tab stop; arrows move, Right and Left open and close a project, Enter opens", async () => {
+    const { user } = renderPage({ files: FILES, root: "/p" });
+    await screen.findByDisplayValue("API_URL");
+    const tree = within(screen.getByRole("tree", { name: "Projects" }));
+    const item = (name: RegExp) => tree.getByRole("treeitem", { name });
+    // The open file holds the tree's Tab stop.
+    expect(tree.getAllByRole("treeitem").filter((el) => el.tabIndex === 0)).toEqual([item(/^\.env\d/)]);
+    item(/^\.env\d/).focus();
+
+    await user.keyboard("{ArrowUp}");
+    expect(item(/^api/)).toHaveFocus();
+    await user.keyboard("{ArrowLeft}");
+    expect(item(/^api/)).toHaveAttribute("aria-expanded", "false");
+    expect(tree.queryByRole("treeitem", { name: /\.env\.local/ })).toBeNull();
+    await user.keyboard("{ArrowDown}");
+    expect(item(/^web/)).toHaveFocus();
+    expect(item(/^web/)).toHaveAttribute("aria-expanded", "false");
+    await user.keyboard("{ArrowRight}");
+    expect(item(/^web/)).toHaveAttribute("aria-expanded", "true");
+    await user.keyboard("{ArrowRight}");
+    expect(item(/^\.env\d/)).toHaveFocus();
+    await user.keyboard("{Enter}");
+    expect(await screen.findByDisplayValue("WEB_PORT")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 2, name: "web" })).toBeInTheDocument();
+    await user.keyboard("{ArrowLeft}");
+    expect(item(/^web/)).toHaveFocus();
+    await user.keyboard("{Home}");
+    expect(item(/^api/)).toHaveFocus();
+    await user.keyboard("{Enter}");
+    expect(await screen.findByDisplayValue("API_URL")).toBeInTheDocument();
+    expect(item(/^api/)).toHaveAttribute("aria-expanded", "true");
   });
 
   test("while scanning: Cancel scan replaces the folder button and the badge shows", async () => {
@@ -74,8 +107,8 @@ describe("navigation", () => {
     page.bridge.on("scan_env_files", () => scan.promise);
     await page.user.click(screen.getByRole("button", { name: "Select folder" }));
     expect(screen.queryByRole("button", { name: "Select folder" })).toBeNull();
-    const files = screen.getByRole("region", { name: "Env files" });
-    expect(within(files).getByText("Scanning...")).toBeInTheDocument();
+    const sidebar = screen.getByRole("complementary", { name: "Projects" });
+    expect(within(sidebar).getByText("Scanning...")).toBeInTheDocument();
     // The previous result stays usable while the scan runs.
     expect(screen.getByDisplayValue("API_URL")).toBeInTheDocument();
 
@@ -106,7 +139,7 @@ describe("navigation", () => {
     const files = [312, 1536, 2_500_000].map((size, i) => fileRef(`/p/a/.env${".x".repeat(i)}`, { size, modifiedAt }));
     renderPage({ groups: [group("a", files)], files: { "/p/a/.env": "A=1" }, root: "/p" });
     await screen.findByDisplayValue("A");
-    const list = screen.getByRole("region", { name: "Env files" });
+    const list = screen.getByRole("tree", { name: "Projects" });
     const shown = (pattern: RegExp) => within(list).getAllByText(pattern).map((el) => el.textContent!.replace(/\s/g, " "));
     expect(shown(/B$/)).toEqual(["312 B", "1.5 kB", "2.5 MB"]);
     expect(shown(/2024/)).toEqual(Array(3).fill("Mar 5, 2024, 2:07 PM"));
@@ -136,15 +169,11 @@ test("every control of the main layout is reachable with Tab, in reading order",
     "Rescan",
     "Select folder",
     "Settings",
-    "api2",
-    "web1",
     ".env100 B" + formatModifiedAt(0, "en"),
-    ".env.local100 B" + formatModifiedAt(0, "en"),
     "Node (dotenv)",
     "Show values",
     "Backup on save",
     "Revert",
-    "Save",
     "Table",
     "(panel)",
     "Search by key",

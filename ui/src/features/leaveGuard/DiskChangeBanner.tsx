@@ -1,5 +1,6 @@
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
+import { OneLine } from "@/components/ui/one-line";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 
 /** Tells that another program changed the open file, with Reload and Dismiss. */
@@ -15,14 +16,14 @@ export function DiskChangeBanner() {
   return (
     <div
       role="status"
-      className="mb-4 flex flex-wrap items-center justify-between gap-3 rounded-md border border-primary/40 bg-primary/10 px-3 py-2 text-sm"
+      className="mb-1 flex items-center justify-between gap-3 rounded-md border border-primary/40 bg-primary/10 px-3 py-1 text-sm"
     >
-      <span className="min-w-0 break-all">{t("changedOnDisk", { file: fileName })}</span>
+      <OneLine full={t("changedOnDisk", { file: fileName })}>{t("changedOnDisk", { file: fileName })}</OneLine>
       <span className="flex shrink-0 gap-2">
-        <Button variant="outline" className="h-8 px-3" onClick={() => void reloadChangedFile()}>
+        <Button variant="outline" className="h-7 px-3" onClick={() => void reloadChangedFile()}>
           {t("reload")}
         </Button>
-        <Button variant="ghost" className="h-8 px-3" onClick={dismissChangeNotice}>
+        <Button variant="ghost" className="h-7 px-3" onClick={dismissChangeNotice}>
           {t("dismiss")}
         </Button>
       </span>

@@ -13,8 +13,8 @@ const FILES = { [ENV]: TEXT, [LOCAL]: "LOCAL=1\n", [OTHER]: "OTHER=1\n" };
 
 const keys = () => keyFields().map((field) => field.value);
 const dot = () => screen.queryByRole("img", { name: "Unsaved changes" });
-const fileList = () => within(screen.getByRole("region", { name: "Env files" }));
-const sidebar = () => within(screen.getByRole("complementary", { name: "Projects" }));
+const fileList = () => within(screen.getByRole("tree", { name: "Projects" }));
+const sidebar = fileList;
 
 function setHost(value: string): void {
   fireEvent.change(screen.getByLabelText("Value of DB_HOST"), { target: { value } });
@@ -35,8 +35,8 @@ describe("dirty state", () => {
     expect(dot()).toBeNull();
     setHost("db.internal");
     // The dot sits on the open file's item only.
-    expect(within(fileList().getAllByRole("button")[0]!).getByRole("img", { name: "Unsaved changes" })).toBeVisible();
-    expect(within(fileList().getByRole("button", { name: /\.env\.local/ })).queryByRole("img")).toBeNull();
+    expect(within(fileList().getByRole("treeitem", { selected: true })).getByRole("img", { name: "Unsaved changes" })).toBeVisible();
+    expect(within(fileList().getByRole("treeitem", { name: /\.env\.local/ })).queryByRole("img")).toBeNull();
     setHost("localhost");
     expect(dot()).toBeNull();
     setHost("db.internal");
@@ -70,14 +70,14 @@ type Gesture = {
 const gestures: Gesture[] = [
   {
     name: "opening another file",
-    run: (page) => page.user.click(fileList().getByRole("button", { name: /\.env\.local/ })),
+    run: (page) => page.user.click(fileList().getByRole("treeitem", { name: /\.env\.local/ })),
     wentOn: async () => {
       await screen.findByDisplayValue("LOCAL");
     },
   },
   {
     name: "selecting another project",
-    run: (page) => page.user.click(sidebar().getByRole("button", { name: /^b/ })),
+    run: (page) => page.user.click(sidebar().getByRole("treeitem", { name: /^b/ })),
     wentOn: async () => {
       await screen.findByDisplayValue("OTHER");
     },
@@ -174,7 +174,7 @@ describe.each(gestures)("$name while there are unsaved edits", ({ run, wentOn })
 
 test("the save shortcut does nothing while a question is on screen", async () => {
   const page = await editedPage();
-  await page.user.click(fileList().getByRole("button", { name: /\.env\.local/ }));
+  await page.user.click(fileList().getByRole("treeitem", { name: /\.env\.local/ }));
   await question("Discard unsaved changes?");
   fireEvent.keyDown(window, { key: "s", ctrlKey: true });
   // Whatever the key started has run: the fake host answers within the same task.
@@ -184,7 +184,7 @@ test("the save shortcut does nothing while a question is on screen", async () =>
 
 test("nothing is asked while there are no unsaved edits", async () => {
   const page = await renderWithFile(FILES, "DB_HOST");
-  await page.user.click(fileList().getByRole("button", { name: /\.env\.local/ }));
+  await page.user.click(fileList().getByRole("treeitem", { name: /\.env\.local/ }));
   expect(await screen.findByDisplayValue("LOCAL")).toBeInTheDocument();
   expect(screen.queryByRole("alertdialog")).toBeNull();
 });

@@ -29,7 +29,7 @@ describe("search all files", () => {
   test("finds keys and values in every project, saying a masked value matches, and opens a result with its row focused", async () => {
     const page = await renderWithFile(FILES, "TOKEN");
     // The file list says what the open file's folder lacks of its example.
-    await page.user.click(screen.getByRole("button", { name: /^web/ }));
+    await page.user.click(screen.getByRole("treeitem", { name: /^web/ }));
     expect(await screen.findByText("1 missing")).toBeVisible();
 
     const field = await openSearch(page);

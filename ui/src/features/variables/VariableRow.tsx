@@ -1,4 +1,4 @@
-import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type Ref } from "react";
+import { Fragment, memo, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent, type CSSProperties, type KeyboardEvent, type Ref } from "react";
 import { maskValue } from "@/lib/mask";
 import type { ExpandedValue } from "@/lib/reading/expand/expand";
 import { Trash2, TriangleAlert } from "lucide-react";
@@ -116,14 +116,12 @@ export const VariableRow = memo(function VariableRow({
   const style: CSSProperties | undefined =
     top === undefined ? undefined : { position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${top}px)` };
   return (
-    <div className="flex flex-col gap-1" style={style} data-index={index} ref={measureRef}>
-      <div className="grid grid-cols-[1fr_2fr_auto] items-start gap-3">
-        <Input
-          ref={keyInput}
-          aria-label={t("keyLabel")}
-          value={name}
-          spellCheck={false}
-          autoComplete="off"
+    <div className="flex flex-col gap-1" style={style} data-index={index} ref={measureRef} data-variable-row>
+      <div className="grid grid-cols-[var(--key-col,1fr)_minmax(0,1fr)_auto] items-start gap-3">
+        <KeyField
+          inputRef={keyInput}
+          name={name}
+          label={t("keyLabel")}
           onChange={(event) => {
             const { value: typed, selectionStart } = event.target;
             const caret = selectionStart ?? typed.length;
@@ -155,7 +153,7 @@ export const VariableRow = memo(function VariableRow({
         </Button>
       </div>
       {readsAs !== null && (
-        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-muted-foreground">
+        <div className="grid grid-cols-[var(--key-col,1fr)_minmax(0,1fr)_auto] gap-3 text-xs text-muted-foreground">
           <p className="col-start-2 break-all">
             {t("readsAs", { value: maskValue(readsAs.value, masked) })}
             {readsAs.outside.length > 0 && <> {t("readsAsOutside", { names: readsAs.outside.join(", ") })}</>}
@@ -163,12 +161,12 @@ export const VariableRow = memo(function VariableRow({
         </div>
       )}
       {keyRefused && (
-        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-destructive">
+        <div className="grid grid-cols-[var(--key-col,1fr)_minmax(0,1fr)_auto] gap-3 text-xs text-destructive">
           <p role="alert">{t("keyRefused")}</p>
         </div>
       )}
       {(tooLong || differs || problem !== null) && (
-        <div className="grid grid-cols-[1fr_2fr_auto] gap-3 text-xs text-warning">
+        <div className="grid grid-cols-[var(--key-col,1fr)_minmax(0,1fr)_auto] gap-3 text-xs text-warning">
           <p className="col-start-2 flex items-start gap-1">
             {problem !== null && <TriangleAlert aria-hidden="true" className="mt-px size-3.5 shrink-0" />}
             <span>
@@ -180,6 +178,73 @@ export const VariableRow = memo(function VariableRow({
     </div>
   );
 });
+
+/** How many characters of key the key column takes at most; a longer key wraps. */
+export const KEY_COLUMN_CHARS = 30;
+
+/** The key column's width for keys of at most `longest` characters: as wide as they need, up to the limit. */
+export function keyColumnWidth(longest: number): string {
+  // The field's padding and border beside the characters of its mono font.
+  return `calc(${Math.max(8, Math.min(longest, KEY_COLUMN_CHARS)) + 1}ch + 26px)`;
+}
+
+type KeyFieldProps = {
+  inputRef: Ref<HTMLInputElement>;
+  name: string;
+  label: string;
+  onChange: (event: ChangeEvent<HTMLInputElement>) => void;
+  onBlur: () => void;
+};
+
+/**
+ * The key's field, in a mono font. A key longer than the column shows
+ * wrapped after its underscores (never inside a word) while the field is not
+ * being typed in; typing happens in the field itself, laid over that text.
+ * Enter goes on to the value, and the whole key is the field's tooltip.
+ */
+function KeyField({ inputRef, name, label, onChange, onBlur }: KeyFieldProps) {
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter" || event.shiftKey || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    const row = event.currentTarget.closest("[data-variable-row]");
+    row?.querySelector<HTMLElement>("[data-value-field]")?.focus();
+  };
+  const field = (
+    <Input
+      ref={inputRef}
+      aria-label={label}
+      value={name}
+      title={name}
+      spellCheck={false}
+      autoComplete="off"
+      onChange={onChange}
+      onBlur={onBlur}
+      onKeyDown={onKeyDown}
+      className={cn(
+        "font-mono",
+        name.length > KEY_COLUMN_CHARS && "absolute inset-0 h-full text-transparent focus:bg-background focus:text-foreground",
+      )}
+    />
+  );
+  if (name.length <= KEY_COLUMN_CHARS) return field;
+  return (
+    <div className="relative min-w-0">
+      <div
+        aria-hidden="true"
+        data-key-wrapped
+        className="min-h-9 rounded-md border border-transparent px-3 py-2 font-mono text-sm leading-5 [overflow-wrap:anywhere]"
+      >
+        {name.split(/(?<=_)/).map((part, index) => (
+          <Fragment key={index}>
+            {index > 0 && <wbr />}
+            {part}
+          </Fragment>
+        ))}
+      </div>
+      {field}
+    </div>
+  );
+}
 
 type ValueFieldProps = {
   label: string;
@@ -223,6 +288,7 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
   const common = {
     ref: field,
     "aria-label": label,
+    "data-value-field": true,
     readOnly,
     spellCheck: false,
     autoComplete: "off",

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { Plus } from "lucide-react";
 import { useTranslation } from "react-i18next";
 import { useVirtualizer } from "@tanstack/react-virtual";
@@ -12,6 +12,7 @@ import { problemSentence } from "@/lib/checks/problemText";
 import { useOpenProblems } from "@/state/useOpenProblems";
 import {
   estimatedRowHeight,
+  keyColumnWidth,
   ROW_GAP,
   VariableRow,
   type FocusRequest,
@@ -127,8 +128,10 @@ export function VariableTable() {
   }, [readState, addVariableRow, dispatch]);
 
   const list = { rows, reading, problems, expansions, loader, masked: maskValues, actions, focusRequest };
+  // The key column is as wide as the longest key shown needs, up to a limit.
+  const keyColumn = useMemo(() => keyColumnWidth(rows.reduce((longest, row) => Math.max(longest, row.key.length), 0)), [rows]);
   return (
-    <div>
+    <div style={{ "--key-col": keyColumn } as CSSProperties}>
       {reading !== null && reading.variables.length === 0 && (
         <p className="mb-3 text-sm text-muted-foreground">{t("noVariablesYet")}</p>
       )}

@@ -12,8 +12,13 @@ export async function showGroup(ctx: HandlerContext, group: ProjectGroup): Promi
   if (first) await readFile(ctx, first);
 }
 
+/** Opens `file`, asking first about unsaved edits; a file of another project makes that project the one shown. */
 export async function openEnvFile(ctx: HandlerContext, file: EnvFileRef): Promise<void> {
-  if (await mayLeave(ctx)) await readFile(ctx, file);
+  if (!(await mayLeave(ctx))) return;
+  const state = ctx.getState();
+  const group = state.groups.find((candidate) => candidate.envFiles.some((listed) => listed.id === file.id));
+  if (group && group.id !== state.selectedGroupId) ctx.dispatch({ type: "groupShown", groupId: group.id });
+  await readFile(ctx, file);
 }
 
 export async function selectGroup(ctx: HandlerContext, group: ProjectGroup): Promise<void> {
