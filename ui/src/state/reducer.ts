@@ -75,7 +75,11 @@ export interface WrittenFile {
   open?: { before: string[]; lines: string[]; contentHash: string };
 }
 
-export type Question = { kind: "discard"; fileName: string } | { kind: "conflict"; fileName: string };
+export type Question =
+  | { kind: "discard"; fileName: string }
+  | { kind: "conflict"; fileName: string }
+  // Revert drops every unsaved edit at once: asked first, with Discard and Cancel only.
+  | { kind: "revert"; fileName: string };
 
 export interface PageState {
   /** Folder as picked or restored (not the canonical form); null = empty state. */

@@ -166,6 +166,9 @@ describe("save and revert", () => {
     await openTab(page, "Raw");
     await replaceRawText("X=1");
     await page.user.click(screen.getByRole("button", { name: "Revert" }));
+    const question = await screen.findByRole("alertdialog", { name: "Discard all unsaved changes to .env?" });
+    expect(within(question).getAllByRole("button").map((button) => button.textContent)).toEqual(["Discard", "Cancel"]);
+    await page.user.click(within(question).getByRole("button", { name: "Discard" }));
     expect(await screen.findByRole("tab", { name: "Table", selected: true })).toBeInTheDocument();
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD"]);
     expect(screen.getByRole("status")).toHaveTextContent("Loaded .env");

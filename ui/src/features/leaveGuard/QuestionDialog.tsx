@@ -16,11 +16,12 @@ export function QuestionDialog() {
   const cancel = useRef<HTMLButtonElement>(null);
   const file = question?.fileName ?? "";
   const conflict = question?.kind === "conflict";
+  const revert = question?.kind === "revert";
 
   return (
     <AlertDialog
       open={question !== null}
-      title={conflict ? t("fileChangedTitle") : t("discardTitle")}
+      title={conflict ? t("fileChangedTitle") : revert ? t("revertQuestion", { file }) : t("discardTitle")}
       description={conflict ? t("fileChangedDescription", { file }) : t("discardDescription", { file })}
       onCancel={() => answerQuestion("cancel")}
       initialFocus={cancel}
@@ -32,6 +33,10 @@ export function QuestionDialog() {
           </Button>
           <Button onClick={() => answerQuestion("overwrite")}>{t("overwrite")}</Button>
         </>
+      ) : revert ? (
+        <Button variant="outline" onClick={() => answerQuestion("discard")}>
+          {t("discard")}
+        </Button>
       ) : (
         <>
           <Button className="bg-save text-black hover:bg-save/90" onClick={() => answerQuestion("save")}>

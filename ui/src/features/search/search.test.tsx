@@ -26,7 +26,7 @@ async function openSearch(page: { user: { keyboard: (keys: string) => Promise<vo
 }
 
 describe("search all files", () => {
-  test("finds keys and values in every project, saying a masked value matches, and opens a result with its row focused", async () => {
+  test("finds keys and values in every project, saying a masked value matches, and opens a result with its value field focused", async () => {
     const page = await renderWithFile(FILES, "TOKEN");
     // The file list says what the open file's folder lacks of its example.
     await page.user.click(screen.getByRole("treeitem", { name: /^web/ }));
@@ -46,7 +46,7 @@ describe("search all files", () => {
     await page.user.type(field, "api_port");
     await page.user.keyboard("{Enter}");
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    await waitFor(() => expect(document.activeElement).toBe(keyFields()[1]));
+    await waitFor(() => expect(screen.getByLabelText("Value of API_PORT")).toHaveFocus());
     expect(keyFields().map((key) => key.value)).toEqual(["TOKEN", "API_PORT"]);
   });
 

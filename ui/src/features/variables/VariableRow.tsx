@@ -25,8 +25,11 @@ export type RowActions = {
   focused: () => void;
 };
 
-/** Asks one row to move focus to its key field; a new record for every ask. */
-export type FocusRequest = { index: number };
+/**
+ * Asks one row to move focus to its key field (its text selected with
+ * `select`), or to its value field; a new record for every ask.
+ */
+export type FocusRequest = { index: number; field?: "key" | "value"; select?: boolean };
 
 /**
  * The most characters a value field takes: a text field of the web view cuts
@@ -104,8 +107,14 @@ export const VariableRow = memo(function VariableRow({
   // Asked once: the request is dropped as soon as it is served, so a row that
   // a long list draws anew while scrolling does not take the focus again.
   useLayoutEffect(() => {
-    if (!focusRequest || !keyInput.current) return;
-    keyInput.current.focus();
+    const input = keyInput.current;
+    if (!focusRequest || !input) return;
+    const value = input.closest("[data-variable-row]")?.querySelector<HTMLElement>("[data-value-field]");
+    if (focusRequest.field === "value" && value) value.focus();
+    else {
+      input.focus();
+      if (focusRequest.select) input.select();
+    }
     actions.focused();
   }, [focusRequest, actions]);
 

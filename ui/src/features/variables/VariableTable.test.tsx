@@ -90,9 +90,11 @@ describe("edits", () => {
     await user.click(screen.getByRole("button", { name: "Add variable" }));
     const added = await screen.findByDisplayValue("NEW_KEY");
     expect(document.activeElement).toBe(added);
-    await user.tripleClick(added);
-    await user.keyboard("db port");
+    // The new key is selected: typing replaces it; Enter goes on to the value.
+    await user.keyboard("db port{Enter}5432");
     expect(keyFields().at(-1)).toHaveValue("DB_PORT");
+    expect(screen.getByLabelText("Value of DB_PORT")).toHaveFocus();
+    expect(screen.getByLabelText("Value of DB_PORT")).toHaveValue("value5432");
   });
 
   test.each([

@@ -94,7 +94,7 @@ export function VariableTable() {
   // The row "Add variable" asked for takes the focus once it is drawn,
   // brought into view first; a second press only goes back to it (with
   // NEW_KEY present nothing is reset of what the user typed into it).
-  const [focusKey, setFocusKey] = useState<{ key: string } | null>(null);
+  const [focusKey, setFocusKey] = useState<({ key: string } & Omit<FocusRequest, "index">) | null>(null);
   // A row asked for from outside the table (a search result): shown even if
   // the filter hid it, then focused as above.
   const rowToFocus = usePageSelector((state) => state.rowToFocus);
@@ -104,12 +104,13 @@ export function VariableTable() {
     if (state.searchKey !== "" && !rowToFocus.key.toLowerCase().includes(state.searchKey.toLowerCase())) {
       dispatch({ type: "searchKeyTyped", searchKey: "" });
     }
-    setFocusKey({ key: rowToFocus.key });
+    // What is typed next is meant for the value: the key is what was looked for.
+    setFocusKey({ key: rowToFocus.key, field: "value" });
     dispatch({ type: "rowFocusServed" });
   }, [rowToFocus, readState, dispatch]);
   const keyIndex = focusKey ? rows.findIndex((row) => row.key === focusKey.key) : -1;
   const focusRequest = useMemo<FocusRequest | null>(
-    () => (focusKey && keyIndex >= 0 ? { index: keyIndex } : null),
+    () => (focusKey && keyIndex >= 0 ? { index: keyIndex, field: focusKey.field, select: focusKey.select } : null),
     [focusKey, keyIndex],
   );
   const addNewVariable = useCallback(() => {
@@ -124,7 +125,8 @@ export function VariableTable() {
       if (!addVariableRow(NEW_KEY, NEW_VALUE)) return;
       newKeys.current.add(NEW_KEY);
     }
-    setFocusKey({ key: NEW_KEY });
+    // Its key is selected, so what is typed replaces it.
+    setFocusKey({ key: NEW_KEY, select: true });
   }, [readState, addVariableRow, dispatch]);
 
   const list = { rows, reading, problems, expansions, loader, masked: maskValues, actions, focusRequest };

@@ -98,6 +98,7 @@ export const de: TranslationTable = {
   discardDescription: "Deine Änderungen an {{file}} wurden nicht gespeichert.",
   discard: "Verwerfen",
   cancel: "Abbrechen",
+  revertQuestion: "Alle ungespeicherten Änderungen an {{file}} verwerfen?",
   fileChangedTitle: "Datei auf der Festplatte geändert",
   fileChangedDescription: "{{file}} wurde von einem anderen Programm geändert, nachdem du sie geöffnet hast.",
   reload: "Neu laden",

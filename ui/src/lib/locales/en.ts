@@ -104,6 +104,7 @@ export const en = {
   discardDescription: "Your changes to {{file}} have not been saved.",
   discard: "Discard",
   cancel: "Cancel",
+  revertQuestion: "Discard all unsaved changes to {{file}}?",
   fileChangedTitle: "File changed on disk",
   fileChangedDescription: "{{file}} was changed by another program after you opened it.",
   reload: "Reload",

@@ -98,6 +98,7 @@ export const es: TranslationTable = {
   discardDescription: "Tus cambios en {{file}} no se han guardado.",
   discard: "Descartar",
   cancel: "Cancelar",
+  revertQuestion: "¿Descartar todos los cambios sin guardar de {{file}}?",
   fileChangedTitle: "El archivo cambió en el disco",
   fileChangedDescription: "Otro programa modificó {{file}} después de que lo abriste.",
   reload: "Recargar",

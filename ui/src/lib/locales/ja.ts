@@ -99,6 +99,7 @@ export const ja: TranslationTable = {
   discardDescription: "{{file}} への変更はまだ保存されていません。",
   discard: "破棄",
   cancel: "キャンセル",
+  revertQuestion: "{{file}} の未保存の変更をすべて破棄しますか？",
   fileChangedTitle: "ディスク上のファイルが変更されました",
   fileChangedDescription: "{{file}} は開いた後に別のプログラムによって変更されました。",
   reload: "再読み込み",

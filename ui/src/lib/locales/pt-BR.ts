@@ -98,6 +98,7 @@ export const ptBR: TranslationTable = {
   discardDescription: "Suas alterações em {{file}} não foram salvas.",
   discard: "Descartar",
   cancel: "Cancelar",
+  revertQuestion: "Descartar todas as alterações não salvas de {{file}}?",
   fileChangedTitle: "Arquivo alterado no disco",
   fileChangedDescription: "{{file}} foi alterado por outro programa depois que você o abriu.",
   reload: "Recarregar",

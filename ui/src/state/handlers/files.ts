@@ -3,7 +3,9 @@
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
 import { mayLeave } from "@/state/handlers/leaveGuard";
+import { ask } from "@/state/handlers/question";
 import { readFile } from "@/state/handlers/read";
+import { isDirty } from "@/state/selectors";
 
 /** Shows `group` and opens its first file; no question asked. */
 export async function showGroup(ctx: HandlerContext, group: ProjectGroup): Promise<void> {
@@ -27,8 +29,11 @@ export async function selectGroup(ctx: HandlerContext, group: ProjectGroup): Pro
   await showGroup(ctx, group);
 }
 
-// Revert is the explicit way to drop edits: it does not ask.
+/** Reads the open file again, dropping its edits: asked first while there are any. */
 export async function revertFile(ctx: HandlerContext): Promise<void> {
-  const { selectedFile } = ctx.getState();
-  if (selectedFile) await readFile(ctx, selectedFile);
+  const state = ctx.getState();
+  const { selectedFile } = state;
+  if (!selectedFile) return;
+  if (isDirty(state) && (await ask(ctx, { kind: "revert", fileName: selectedFile.fileName })) !== "discard") return;
+  await readFile(ctx, selectedFile);
 }

@@ -468,14 +468,33 @@ describe("revertFile", () => {
   test("reads the file again, dropping edits and returning to the table", async () => {
     const { state, handlers } = setup({ state: { ...openState(), activeTab: "diff" }, commands: { read_env_file: readFromDisk } });
     handlers.applyRawText("A=2\n");
-    await handlers.revertFile();
+    const reverting = handlers.revertFile();
+    expect(state().question).toEqual({ kind: "revert", fileName: ".env" });
+    handlers.answerQuestion("discard");
+    await reverting;
     expect(drawn(state())).toMatchObject({ rawText: "A=1\n# c\nB=2\n", activeTab: "table", statusMessage: "Loaded .env" });
+  });
+
+  test("asks nothing without edits; Cancel keeps the edits and reads nothing", async () => {
+    const { state, handlers, bridge } = setup({ state: openState(), commands: { read_env_file: readFromDisk } });
+    await handlers.revertFile();
+    expect(state().question).toBeNull();
+    expect(bridge.calls.map((call) => call.cmd)).toEqual(["read_env_file"]);
+
+    handlers.applyRawText("A=2\n");
+    const reverting = handlers.revertFile();
+    handlers.answerQuestion("cancel");
+    await reverting;
+    expect(drawn(state())).toMatchObject({ rawText: "A=2\n", question: null });
+    expect(bridge.calls).toHaveLength(1);
   });
 
   test("a failed read keeps the edits", async () => {
     const { state, handlers } = setup({ state: openState(), noBridge: true });
     handlers.applyRawText("A=2\n");
-    await handlers.revertFile();
+    const reverting = handlers.revertFile();
+    handlers.answerQuestion("discard");
+    await reverting;
     expect(drawn(state())).toMatchObject({
       rawText: "A=2\n",
       statusMessage: `${state().selectedFile!.absolutePath}: Command bridge unavailable`,
