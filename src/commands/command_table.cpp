@@ -15,6 +15,7 @@
 #include "projectfiles/read_project_files.h"
 #include "scanner/scan.h"
 #include "usages/find_usages.h"
+#include "usages/open_usage.h"
 #include "wire/command_args.h"
 #include "wire/env_read_entry.h"
 
@@ -105,6 +106,11 @@ Prepared usages(const CommandContext& context, const BridgeMessage& message) {
              [&context](const std::string& root) { return find_usages(context.state, root); });
 }
 
+Prepared open_usage(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return open_usage_file(context.state, path); });
+}
+
 // File commands share one worker, so none overlaps another. A scan walks a
 // whole tree, and git_status reads the index of every repository involved
 // (megabytes for a large one) and every ignore file on the way, which on a
@@ -122,6 +128,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"remove_leftover_temps", Queue::file_worker, &remove_leftovers},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
+    {"open_usage_file", Queue::file_worker, &open_usage},
 });
 
 }  // namespace

@@ -31,6 +31,10 @@ struct AppState {
   // Raised by cancel_scan (release), cleared by a scan as it starts (release),
   // tested by the scan before every walked item (acquire).
   std::atomic<bool> cancel_requested{false};
+  // Canonical paths (raw bytes) of the files of the last find_usages answer:
+  // the only files open_usage_file hands to the desktop. Its lock is taken
+  // alone, never with another.
+  Locked<std::unordered_set<std::string>> usage_files;
   // Bumped (release) by every scan as it starts and by cancel_scan. Work that
   // belongs to the scan it started under (the usage scan of a project's
   // code) notes it first and stops once it differs (acquire): unlike

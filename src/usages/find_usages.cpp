@@ -40,7 +40,11 @@ std::expected<UsageReport, AppError> find_usages(AppState& state, std::string_vi
   if (!folder) return std::unexpected(std::move(folder.error()));
   const NameSet names = names_set_in(state, *folder);
   if (stop.requested()) return std::unexpected(AppError::scan_canceled());
-  return collect_usages(*folder, names, stop);
+  auto report = collect_usages(*folder, names, stop);
+  if (!report) return report;
+  std::scoped_lock files_lock(state.usage_files.mutex);
+  state.usage_files.value = {report->file_paths.begin(), report->file_paths.end()};
+  return report;
 }
 
 }  // namespace tessary

@@ -17,7 +17,9 @@ namespace tessary {
 // 3. The names the project's env files set (every file of the scan inside
 //    the folder, read as the core reads env files; one that cannot be read
 //    adds none): the names Dockerfiles and shell scripts are searched for.
-// 4. collect_usages (usage_walk.h) on the folder.
+// 4. collect_usages (usage_walk.h) on the folder; on success, the files of
+//    the answer become AppState's usage_files (those of any earlier answer
+//    can no longer be opened).
 std::expected<UsageReport, AppError> find_usages(AppState& state, std::string_view root_path);
 
 }  // namespace tessary

@@ -37,6 +37,7 @@ struct UsageSkips {
 struct UsageReport {
   std::string root_path;           // the project folder, canonical, as text
   std::vector<std::string> files;  // paths relative to root_path (text) of the files with places
+  std::vector<std::string> file_paths;  // the same files' absolute paths (raw bytes); not on the wire
   std::vector<VariableUsages> variables;  // by name, byte order
   std::uint64_t files_read = 0;
   UsageSkips skipped;

@@ -239,7 +239,10 @@ std::expected<void, AppError> Collector::read_file(DirWalker& walker, const Walk
   ++report_.files_read;
   reads_.clear();
   find_variable_reads(language, text, env_names_, reads_);
-  if (!reads_.empty()) note_reads(item.path.substr(rel_start_), text);
+  if (!reads_.empty()) {
+    report_.file_paths.emplace_back(item.path);
+    note_reads(item.path.substr(rel_start_), text);
+  }
   return {};
 }
 

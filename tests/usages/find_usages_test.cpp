@@ -13,6 +13,7 @@
 #include "../support/scan_registration.h"
 #include "../support/temp_tree.h"
 #include "scanner/scan.h"
+#include "usages/open_usage.h"
 #include "usages/usage_walk.h"
 
 namespace tessary {
@@ -109,6 +110,28 @@ TEST_F(FindUsages, UnreadableFoldersAndFilesAreSkippedNotFatal) {
   });
   EXPECT_EQ(report, "A open/a.js:1:13 process.env.A\nread 1, skipped large 0 binary 0 links 0 unreadable 1 folders 1 " +
                         tree.path("app/locked"));
+}
+
+std::string launched;  // what the fake desktop was asked to open
+std::expected<void, std::string> fake_launch(const std::string& uri) {
+  launched += uri + "\n";
+  return {};
+}
+
+TEST_F(FindUsages, OnlyFilesOfTheLastAnswerAreOpened) {
+  const std::string env = tree.file("app/.env", "A=1\n");
+  const std::string reads = tree.file("app/my code.js", "process.env.A\n");
+  const std::string other = tree.file("app/other.js", "let a = 1;\n");
+  register_scan(state, tree.root(), {env});
+  launched.clear();
+  EXPECT_EQ(open_usage_file(state, reads, &fake_launch).error().kind, AppError::Kind::PathNotAllowed);
+  ASSERT_TRUE(find_usages(state, tree.path("app")).has_value());
+  EXPECT_TRUE(open_usage_file(state, reads, &fake_launch).has_value());
+  EXPECT_TRUE(open_usage_file(state, tree.path("app/../app/my code.js"), &fake_launch).has_value());
+  EXPECT_EQ(open_usage_file(state, other, &fake_launch).error().kind, AppError::Kind::PathNotAllowed);
+  EXPECT_EQ(open_usage_file(state, env, &fake_launch).error().kind, AppError::Kind::PathNotAllowed);
+  const std::string uri = "file://" + tree.path("app/my%20code.js") + "\n";
+  EXPECT_EQ(launched, uri + uri);
 }
 
 TEST_F(FindUsages, ANewScanCancelsIt) {
