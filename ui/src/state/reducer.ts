@@ -121,6 +121,8 @@ export interface PageState {
   lineToShow: { line: number } | null;
   /** The table row (by key) asked to take the focus, e.g. from a search result; a new record for every ask. */
   rowToFocus: { key: string } | null;
+  /** The open file when it could not be read, and why: the editor shows that instead of a table. */
+  unreadable: { file: EnvFileRef; status: StatusText } | null;
   lastFix: LastFix | null;
   history: EditHistory;
 }
@@ -150,6 +152,7 @@ export const initialState: PageState = {
   problemCounts: {},
   lineToShow: null,
   rowToFocus: null,
+  unreadable: null,
   lastFix: null,
   history: emptyHistory,
 };
@@ -162,6 +165,8 @@ export type PageAction =
   | { type: "groupShown"; groupId: string }
   // A read of the file asked for failed: said, with the project of the file still open shown.
   | { type: "fileReadFailed"; status: StatusText; openGroupId: string | null }
+  // A file asked for could not be read while nothing was unsaved: it is the open one, shown as unreadable.
+  | { type: "fileUnreadable"; file: EnvFileRef; status: StatusText; groupId: string | null }
   | { type: "statusSaid"; status: StatusText }
   | { type: "questionAsked"; question: Question }
   | { type: "questionClosed" }
@@ -249,6 +254,22 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return action.openGroupId === null
         ? { ...state, statusMessage: action.status }
         : { ...state, statusMessage: action.status, selectedGroupId: action.openGroupId };
+    case "fileUnreadable":
+      return {
+        ...state,
+        selectedGroupId: action.groupId ?? state.selectedGroupId,
+        selectedFile: action.file,
+        document: null,
+        originalLines: [],
+        rawText: "",
+        savedText: "",
+        history: emptyHistory,
+        lastFix: null,
+        changedOnDisk: null,
+        activeTab: "table",
+        unreadable: { file: action.file, status: action.status },
+        statusMessage: action.status,
+      };
     case "statusSaid":
       return { ...state, statusMessage: action.status };
     case "questionAsked":
@@ -293,6 +314,7 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         ...state,
         selectedFile: action.file,
         document: action.document,
+        unreadable: null,
         originalLines: action.document.lines,
         rawText: text,
         savedText: text,

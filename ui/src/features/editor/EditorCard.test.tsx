@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
 import { openSearchPanel } from "@codemirror/search";
 import { isSaveShortcut } from "@/features/editor/useSaveShortcut";
-import { hashOf } from "@/test/fixtures";
+import { documentOf, fileRef, hashOf } from "@/test/fixtures";
 import { keyFields, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
 import { rawEditor, rawEditorText, replaceRawText } from "@/test/rawEditor";
 
@@ -185,4 +185,36 @@ test.each([
   [{ key: "a", ctrlKey: true }, false, false],
 ])("save shortcut %o on mac=%s: %s", (init, mac, expected) => {
   expect(isSaveShortcut(new KeyboardEvent("keydown", init), mac)).toBe(expected);
+});
+
+test("a file that cannot be read fills the editor with why, its path and Try again; unsaved edits elsewhere stay open", async () => {
+  const LOCAL = "/p/a/.env.local";
+  const page = await renderWithFile({ [PATH]: ENV, [LOCAL]: "LOCAL=1\n" }, "DB_HOST");
+  const denied = { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" };
+  let unreadable: string | null = LOCAL;
+  page.bridge.on("read_env_file", ({ path }) => {
+    if (path === unreadable) throw denied;
+    return documentOf(fileRef(String(path)), page.files.get(String(path))!);
+  });
+  await page.user.click(screen.getByRole("treeitem", { name: /^\.env\.local/ }));
+  const alert = await screen.findByRole("alert");
+  expect(alert).toHaveTextContent(`Tessary cannot read ${LOCAL}: permission denied.`);
+  expect(within(alert).getByText(LOCAL)).toBeVisible();
+  expect(screen.queryByRole("tab", { name: "Table" })).toBeNull();
+  expect(keyFields()).toEqual([]);
+  expect(screen.getByRole("treeitem", { name: /^\.env\.local/ })).toHaveAttribute("aria-selected", "true");
+
+  unreadable = null;
+  await page.user.click(within(alert).getByRole("button", { name: "Try again" }));
+  expect(await screen.findByDisplayValue("LOCAL")).toBeInTheDocument();
+  expect(screen.queryByRole("alert")).toBeNull();
+
+  // With unsaved edits the file open stays open; the status line says why.
+  fireEvent.change(screen.getByLabelText("Value of LOCAL"), { target: { value: "2" } });
+  unreadable = PATH;
+  await page.user.click(screen.getByRole("treeitem", { name: /^\.env\d/ }));
+  await page.user.click(await screen.findByRole("button", { name: "Discard" }));
+  await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(`Tessary cannot read ${PATH}: permission denied.`));
+  expect(screen.getByLabelText("Value of LOCAL")).toHaveValue("2");
+  expect(screen.queryByRole("alert")).toBeNull();
 });

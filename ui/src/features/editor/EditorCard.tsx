@@ -8,6 +8,7 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { DiffTab } from "@/features/editor/DiffList";
 import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
+import { UnreadableFile } from "@/features/editor/UnreadableFile";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
 import { countedProblems } from "@/lib/checks/checks";
 import { useOpenProblems } from "@/state/useOpenProblems";
@@ -51,6 +52,7 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
   const maskValues = usePageSelector((state) => state.maskValues);
   const createBackup = usePageSelector((state) => state.createBackup);
   const noFile = usePageSelector((state) => state.selectedFile === null);
+  const unreadable = usePageSelector((state) => state.unreadable !== null);
   const dispatch = usePageDispatch();
   const asking = usePageSelector((state) => state.question !== null);
   const dirty = usePageSelector(isDirty);
@@ -61,11 +63,11 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
 
   return (
     <section aria-labelledby="variables-heading" className="flex min-h-0 flex-1 flex-col">
-      <h2 id="variables-heading" className="sr-only">
-        {t("variables")}
-      </h2>
       <div className="shrink-0">
         {title}
+        <h2 id="variables-heading" className="sr-only">
+          {t("variables")}
+        </h2>
         <div className="mt-1 flex flex-wrap items-center justify-between gap-x-4 gap-y-1">
           <div className="flex min-w-0 flex-wrap items-center gap-x-4 gap-y-1">{readAs}</div>
           <div className="flex flex-wrap items-center gap-2">
@@ -103,35 +105,39 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
         <DuplicateKeysBanner />
         {comparison}
       </div>
-      <Tabs
-        value={activeTab}
-        className="min-h-0 flex-1"
-        onValueChange={(value) => {
-          if (!(TABS as readonly string[]).includes(value)) return;
-          dispatch({ type: "tabChosen", tab: value as Tab });
-          // The other files are read each time the tab opens, so it shows them as they are now.
-          if (value === "compare" || value === "environment") void loadCompareFiles();
-        }}
-      >
-        <TabsList className="shrink-0">
-          <TabsTrigger value="table">{t("table")}</TabsTrigger>
-          <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
-          <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
-          <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
-          <TabsTrigger value="environment">{t("environmentTab")}</TabsTrigger>
-          <ProblemsTrigger />
-        </TabsList>
-        <Pane value="table">{table}</Pane>
-        <Pane value="raw">
-          <RawEditor />
-        </Pane>
-        <Pane value="diff">
-          <DiffTab />
-        </Pane>
-        <Pane value="compare">{compareTab}</Pane>
-        <Pane value="environment">{environmentTab}</Pane>
-        <Pane value="problems">{problemsTab}</Pane>
-      </Tabs>
+      {unreadable ? (
+        <UnreadableFile />
+      ) : (
+        <Tabs
+          value={activeTab}
+          className="min-h-0 flex-1"
+          onValueChange={(value) => {
+            if (!(TABS as readonly string[]).includes(value)) return;
+            dispatch({ type: "tabChosen", tab: value as Tab });
+            // The other files are read each time the tab opens, so it shows them as they are now.
+            if (value === "compare" || value === "environment") void loadCompareFiles();
+          }}
+        >
+          <TabsList className="shrink-0">
+            <TabsTrigger value="table">{t("table")}</TabsTrigger>
+            <TabsTrigger value="raw">{t("raw")}</TabsTrigger>
+            <TabsTrigger value="diff">{t("diff")}</TabsTrigger>
+            <TabsTrigger value="compare">{t("compare")}</TabsTrigger>
+            <TabsTrigger value="environment">{t("environmentTab")}</TabsTrigger>
+            <ProblemsTrigger />
+          </TabsList>
+          <Pane value="table">{table}</Pane>
+          <Pane value="raw">
+            <RawEditor />
+          </Pane>
+          <Pane value="diff">
+            <DiffTab />
+          </Pane>
+          <Pane value="compare">{compareTab}</Pane>
+          <Pane value="environment">{environmentTab}</Pane>
+          <Pane value="problems">{problemsTab}</Pane>
+        </Tabs>
+      )}
     </section>
   );
 }

@@ -99,6 +99,7 @@ export const de: TranslationTable = {
   discard: "Verwerfen",
   cancel: "Abbrechen",
   revertQuestion: "Alle ungespeicherten Änderungen an {{file}} verwerfen?",
+  tryAgain: "Erneut versuchen",
   fileChangedTitle: "Datei auf der Festplatte geändert",
   fileChangedDescription: "{{file}} wurde von einem anderen Programm geändert, nachdem du sie geöffnet hast.",
   reload: "Neu laden",

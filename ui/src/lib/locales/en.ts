@@ -105,6 +105,7 @@ export const en = {
   discard: "Discard",
   cancel: "Cancel",
   revertQuestion: "Discard all unsaved changes to {{file}}?",
+  tryAgain: "Try again",
   fileChangedTitle: "File changed on disk",
   fileChangedDescription: "{{file}} was changed by another program after you opened it.",
   reload: "Reload",

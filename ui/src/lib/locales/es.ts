@@ -99,6 +99,7 @@ export const es: TranslationTable = {
   discard: "Descartar",
   cancel: "Cancelar",
   revertQuestion: "¿Descartar todos los cambios sin guardar de {{file}}?",
+  tryAgain: "Reintentar",
   fileChangedTitle: "El archivo cambió en el disco",
   fileChangedDescription: "Otro programa modificó {{file}} después de que lo abriste.",
   reload: "Recargar",

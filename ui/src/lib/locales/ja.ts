@@ -100,6 +100,7 @@ export const ja: TranslationTable = {
   discard: "破棄",
   cancel: "キャンセル",
   revertQuestion: "{{file}} の未保存の変更をすべて破棄しますか？",
+  tryAgain: "再試行",
   fileChangedTitle: "ディスク上のファイルが変更されました",
   fileChangedDescription: "{{file}} は開いた後に別のプログラムによって変更されました。",
   reload: "再読み込み",

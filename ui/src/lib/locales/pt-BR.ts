@@ -99,6 +99,7 @@ export const ptBR: TranslationTable = {
   discard: "Descartar",
   cancel: "Cancelar",
   revertQuestion: "Descartar todas as alterações não salvas de {{file}}?",
+  tryAgain: "Tentar novamente",
   fileChangedTitle: "Arquivo alterado no disco",
   fileChangedDescription: "{{file}} foi alterado por outro programa depois que você o abriu.",
   reload: "Recarregar",

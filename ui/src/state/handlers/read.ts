@@ -4,6 +4,7 @@ import { failureText } from "@/lib/failures";
 import type { EnvFileRef } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
 import { readExampleOf } from "@/state/handlers/beside";
+import { isDirty } from "@/state/selectors";
 
 /** Reads `file` into the editor; false (and "Read failed") when the read fails. */
 export async function readFile(ctx: HandlerContext, file: EnvFileRef): Promise<boolean> {
@@ -15,12 +16,20 @@ export async function readFile(ctx: HandlerContext, file: EnvFileRef): Promise<b
     dispatch({ type: "openFileSuccess", file, document });
     return true;
   } catch (failure) {
+    const state = getState();
+    const { selectedFile: open, groups } = state;
+    const status = failureText(failure, "read", file.absolutePath);
+    // With nothing unsaved the file asked for is the open one, shown as
+    // unreadable rather than as an empty table.
+    if (!isDirty(state)) {
+      const group = groups.find((candidate) => candidate.envFiles.some((f) => f.absolutePath === file.absolutePath));
+      dispatch({ type: "fileUnreadable", file, status, groupId: group?.id ?? null });
+      return false;
+    }
     // The file open before stays open with its edits (nothing is lost to
     // a read that failed), and so does its project: the heading must name
     // the project whose keys the table shows.
-    const { selectedFile: open, groups } = getState();
     const openGroup = open && groups.find((group) => group.envFiles.some((f) => f.absolutePath === open.absolutePath));
-    const status = failureText(failure, "read", file.absolutePath);
     dispatch({ type: "fileReadFailed", status, openGroupId: openGroup ? openGroup.id : null });
     return false;
   }
