@@ -17,6 +17,8 @@ import { LazySettingsDialog } from "@/features/settings/LazySettingsDialog";
 import { Shortcuts } from "@/features/shortcuts";
 import { VariableTable } from "@/features/variables/VariableTable";
 import { usePageSelector } from "@/state/AppStateProvider";
+import { UsageLink } from "@/features/usages";
+import { UsageSlotContext } from "@/state/usageSlot";
 
 // The page is composed here: each feature draws its own part and takes the
 // parts of others through slots, so no feature imports another.
@@ -34,6 +36,9 @@ const EDITOR_BANNERS = (
   </>
 );
 
+/** Under each variable's key: where the code reads it. */
+const usageSlot = (name: string) => <UsageLink name={name} />;
+
 /** The empty state until a folder is chosen, then the main layout; dialog and toasts on both. */
 export function App() {
   // Only whether a folder is chosen: App is drawn again when that changes and
@@ -42,19 +47,21 @@ export function App() {
   return (
     <>
       {hasFolder ? (
-        <MainLayout sidebar={<ProjectTree marks={FILE_MARKS} />} headerActions={<SearchButton />}>
-          <EditorCard
-            title={<MainTitle />}
-            table={<VariableTable />}
-            readAs={<ReadAsSelect />}
-            note={<BackupIgnoreNote />}
-            banners={EDITOR_BANNERS}
-            comparison={<ExampleComparison />}
-            compareTab={<CompareTab />}
-            environmentTab={<EnvironmentTab />}
-            problemsTab={<ProblemsTab />}
-          />
-        </MainLayout>
+        <UsageSlotContext.Provider value={usageSlot}>
+          <MainLayout sidebar={<ProjectTree marks={FILE_MARKS} />} headerActions={<SearchButton />}>
+            <EditorCard
+              title={<MainTitle />}
+              table={<VariableTable />}
+              readAs={<ReadAsSelect />}
+              note={<BackupIgnoreNote />}
+              banners={EDITOR_BANNERS}
+              comparison={<ExampleComparison />}
+              compareTab={<CompareTab />}
+              environmentTab={<EnvironmentTab />}
+              problemsTab={<ProblemsTab />}
+            />
+          </MainLayout>
+        </UsageSlotContext.Provider>
       ) : (
         <EmptyState />
       )}

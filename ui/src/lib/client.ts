@@ -145,6 +145,14 @@ export function findUsages(rootPath: string): Promise<UsageReport> {
   return invokeCommand<UsageReport>("find_usages", { rootPath });
 }
 
+/**
+ * Opens `path`, a file of the last find_usages answer (absolute), with the
+ * desktop's default application for it; any other file is refused.
+ */
+export function openUsageFile(path: string): Promise<void> {
+  return invokeCommand<void>("open_usage_file", { path });
+}
+
 /** Native folder picker (one folder), opened at `start`; the chosen path, or null when dismissed. */
 export async function openFolderDialog(start?: string): Promise<string | null> {
   const chosen = await getBridge().pickFolder(start);
@@ -170,6 +178,7 @@ export interface CommandClient {
   removeLeftoverTemps?: typeof removeLeftoverTemps;
   readProjectFiles?: typeof readProjectFiles;
   findUsages?: typeof findUsages;
+  openUsageFile?: typeof openUsageFile;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
 }
@@ -185,6 +194,7 @@ export const commandClient: CommandClient = {
   removeLeftoverTemps,
   readProjectFiles,
   findUsages,
+  openUsageFile,
   openFolderDialog,
   setCloseQuestion,
 };

@@ -19,6 +19,7 @@ import { hostNotices, type NoticeSource } from "@/lib/notices";
 import type { Handlers } from "@/state/handlers";
 import type { PageAction, PageState } from "@/state/reducer";
 import type { SearchKeeper } from "@/state/searchKeeper";
+import type { UsageKeeper } from "@/state/usageKeeper";
 import { createPageSession, restoreSession, type PageSession, type PageSessionOptions } from "@/state/session";
 
 type SettingsFlagValue = [open: boolean, setOpen: (open: boolean) => void];
@@ -125,4 +126,10 @@ export function useSearchOpen(): SettingsFlagValue {
 export function useSearchIndex(): [keeper: SearchKeeper, version: number] {
   const { search } = useAppContext();
   return [search, useSyncExternalStore(search.subscribe, search.version)];
+}
+
+/** Where each project's code reads its variables, and its version: the caller draws again at every change. */
+export function useUsages(): [keeper: UsageKeeper, version: number] {
+  const { usages } = useAppContext();
+  return [usages, useSyncExternalStore(usages.subscribe, usages.version)];
 }

@@ -14,6 +14,7 @@ import { createHandlers, type Handlers } from "@/state/handlers";
 import { initialState, type PageState } from "@/state/reducer";
 import { createListeners, createPageStore, type PageStore } from "@/state/store";
 import { createSearchKeeper, type SearchKeeper } from "@/state/searchKeeper";
+import { createUsageKeeper, type UsageKeeper } from "@/state/usageKeeper";
 import { followShownFiles } from "@/state/watching";
 
 /** Whether a dialog (settings, search) is open: a flag the views subscribe to. */
@@ -46,6 +47,8 @@ export interface PageSession {
   shortcutsOpen: SettingsFlag;
   /** The index of every env file of the scan, read in the background. */
   search: SearchKeeper;
+  /** Where each project's code reads its variables, asked for after every scan. */
+  usages: UsageKeeper;
   handlers: Handlers;
   storage: KeyValueStorage;
 }
@@ -71,6 +74,7 @@ export function createPageSession({
   const searchOpen = createSettingsFlag();
   const shortcutsOpen = createSettingsFlag();
   const search = createSearchKeeper(client);
+  const usages = createUsageKeeper(client);
   const handlers = createHandlers({
     getState: store.current,
     dispatch: store.dispatch,
@@ -84,7 +88,8 @@ export function createPageSession({
   });
   followShownFiles(store, client);
   search.follow(store);
-  return { store, settings, searchOpen, shortcutsOpen, search, handlers, storage };
+  usages.follow(store);
+  return { store, settings, searchOpen, shortcutsOpen, search, usages, handlers, storage };
 }
 
 /**

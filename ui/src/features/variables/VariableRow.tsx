@@ -11,6 +11,7 @@ import { useLiveValue } from "@/components/ui/live-value";
 import type { LoaderId } from "@/lib/reading/reading";
 import { othersReadDifferently } from "@/lib/reading/writeBack";
 import { caretAfterNormalize } from "@/features/variables/renameKey";
+import { useUsageSlot } from "@/state/usageSlot";
 
 export type RowActions = {
   /**
@@ -121,6 +122,7 @@ export const VariableRow = memo(function VariableRow({
   const differs = useMemo(() => othersReadDifferently(written, name, loader), [written, name, loader]);
   const tooLong = value.length > FIELD_LIMIT;
   const removeLabel = t("removeLabel", { key: name });
+  const usage = useUsageSlot()?.(name) ?? null;
   // Built here from a number, so that a row whose place did not change is not drawn again.
   const style: CSSProperties | undefined =
     top === undefined ? undefined : { position: "absolute", top: 0, left: 0, width: "100%", transform: `translateY(${top}px)` };
@@ -167,6 +169,11 @@ export const VariableRow = memo(function VariableRow({
             {t("readsAs", { value: maskValue(readsAs.value, masked) })}
             {readsAs.outside.length > 0 && <> {t("readsAsOutside", { names: readsAs.outside.join(", ") })}</>}
           </p>
+        </div>
+      )}
+      {usage !== null && (
+        <div className="grid grid-cols-[var(--key-col,1fr)_minmax(0,1fr)_auto] gap-3 text-xs text-muted-foreground">
+          <div className="min-w-0">{usage}</div>
         </div>
       )}
       {keyRefused && (

@@ -291,4 +291,14 @@ export const de: TranslationTable = {
   shortcutNewLineInValue: "Eine neue Zeile in einem Wert beginnen",
   shortcutFind: "Suchen und ersetzen",
   shortcutGoToLine: "Zu einer Zeile springen",
+  // Where the code reads each variable.
+  usagesCount_one: "An {{count}} Stelle verwendet",
+  usagesCount_many: "An {{count}} Stellen verwendet",
+  usagesCount_other: "An {{count}} Stellen verwendet",
+  usagesNone: "Nicht im Code gefunden",
+  usagesTitle: "Wo der Code {{key}} liest",
+  usagesPlace: "{{path}}:{{line}}",
+  usagesOpen: "Öffnen",
+  usagesOpenLabel: "{{path}}:{{line}} öffnen",
+  usagesOpenFailed: "{{path}} konnte nicht geöffnet werden.",
 };

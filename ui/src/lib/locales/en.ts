@@ -301,6 +301,16 @@ export const en = {
   shortcutNewLineInValue: "Start a new line inside a value",
   shortcutFind: "Find and replace",
   shortcutGoToLine: "Go to a line",
+  // Where the code reads each variable.
+  usagesCount_one: "Used in {{count}} place",
+  usagesCount_many: "Used in {{count}} places",
+  usagesCount_other: "Used in {{count}} places",
+  usagesNone: "Not found in code",
+  usagesTitle: "Where the code reads {{key}}",
+  usagesPlace: "{{path}}:{{line}}",
+  usagesOpen: "Open",
+  usagesOpenLabel: "Open {{path}}:{{line}}",
+  usagesOpenFailed: "{{path}} could not be opened.",
 };
 
 // A text with plural forms has one entry per form, "<key>_one", "_many" and

@@ -291,4 +291,14 @@ export const es: TranslationTable = {
   shortcutNewLineInValue: "Empezar una línea nueva dentro de un valor",
   shortcutFind: "Buscar y reemplazar",
   shortcutGoToLine: "Ir a una línea",
+  // Where the code reads each variable.
+  usagesCount_one: "Se usa en {{count}} lugar",
+  usagesCount_many: "Se usa en {{count}} lugares",
+  usagesCount_other: "Se usa en {{count}} lugares",
+  usagesNone: "No se encontró en el código",
+  usagesTitle: "Dónde lee el código {{key}}",
+  usagesPlace: "{{path}}:{{line}}",
+  usagesOpen: "Abrir",
+  usagesOpenLabel: "Abrir {{path}}:{{line}}",
+  usagesOpenFailed: "No se pudo abrir {{path}}.",
 };

@@ -292,4 +292,14 @@ export const ja: TranslationTable = {
   shortcutNewLineInValue: "値の中で改行する",
   shortcutFind: "検索と置換",
   shortcutGoToLine: "行へ移動",
+  // Where the code reads each variable.
+  usagesCount_one: "{{count}} か所で使用",
+  usagesCount_many: "{{count}} か所で使用",
+  usagesCount_other: "{{count}} か所で使用",
+  usagesNone: "コード内に見つかりません",
+  usagesTitle: "{{key}} を読み取るコード",
+  usagesPlace: "{{path}}:{{line}}",
+  usagesOpen: "開く",
+  usagesOpenLabel: "{{path}}:{{line}} を開く",
+  usagesOpenFailed: "{{path}} を開けませんでした。",
 };

@@ -291,4 +291,14 @@ export const ptBR: TranslationTable = {
   shortcutNewLineInValue: "Começar uma nova linha dentro de um valor",
   shortcutFind: "Localizar e substituir",
   shortcutGoToLine: "Ir para uma linha",
+  // Where the code reads each variable.
+  usagesCount_one: "Usada em {{count}} lugar",
+  usagesCount_many: "Usada em {{count}} lugares",
+  usagesCount_other: "Usada em {{count}} lugares",
+  usagesNone: "Não encontrada no código",
+  usagesTitle: "Onde o código lê {{key}}",
+  usagesPlace: "{{path}}:{{line}}",
+  usagesOpen: "Abrir",
+  usagesOpenLabel: "Abrir {{path}}:{{line}}",
+  usagesOpenFailed: "Não foi possível abrir {{path}}.",
 };

@@ -1,0 +1,1 @@
+export { UsageLink } from "@/features/usages/UsageLink";
