@@ -133,13 +133,13 @@ export function openCheckContext(state: PageState): CheckContext {
 }
 
 // Several views show the problems of the same lines: they are found once.
-const found = new WeakMap<readonly string[], { loader: LoaderId; example: boolean; tracked: boolean; problems: FileProblem[] }>();
+const found = new WeakMap<readonly string[], { loader: LoaderId; example: boolean; tracked: boolean; nodeExpands?: boolean; problems: FileProblem[] }>();
 
 /** The open document's problems under `loader`, remembered for the same lines and context. */
 export function documentProblems(document: EnvDocument | null, loader: LoaderId, context: CheckContext): FileProblem[] {
   if (!document) return [];
   const known = found.get(document.lines);
-  if (known && known.loader === loader && known.example === context.example && known.tracked === context.tracked) {
+  if (known && known.loader === loader && known.example === context.example && known.tracked === context.tracked && known.nodeExpands === context.nodeExpands) {
     return known.problems;
   }
   const problems = checkFile(document.lines, loader, context);

@@ -2,6 +2,7 @@ import { useDeferredValue, useMemo } from "react";
 import type { FileProblem } from "@/lib/checks/checks";
 import { usePageSelector } from "@/state/AppStateProvider";
 import { documentProblems, openCheckContext, openLoader } from "@/state/selectors";
+import { expansionOfProject } from "@/state/environment";
 
 /**
  * The open file's problems, found behind the keystroke that changed its
@@ -12,5 +13,10 @@ export function useOpenProblems(): FileProblem[] {
   const loader = usePageSelector(openLoader);
   const example = usePageSelector((state) => openCheckContext(state).example);
   const tracked = usePageSelector((state) => openCheckContext(state).tracked);
-  return useMemo(() => documentProblems(document, loader, { example, tracked }), [document, loader, example, tracked]);
+  const folder = usePageSelector((state) => state.selectedFile?.folderPath ?? null);
+  const nodeExpands = usePageSelector((state) => folder !== null && expansionOfProject(state.environment, folder, "node") === "dotenv-expand");
+  return useMemo(
+    () => documentProblems(document, loader, { example, tracked, nodeExpands }),
+    [document, loader, example, tracked, nodeExpands],
+  );
 }

@@ -2,6 +2,7 @@
 
 import { describe, expect, test } from "vitest";
 import { waitFor } from "@testing-library/react";
+import { READ_AS_KEY } from "@/lib/storage";
 import { renderWithFile, screen, within } from "@/test/pageHarness";
 import { forEachDiagnostic } from "@codemirror/lint";
 import { rawEditor, rawEditorText } from "@/test/rawEditor";
@@ -73,7 +74,9 @@ describe("problems of the open file", () => {
   });
 
   test("while values are hidden, the list, the row and the raw editor's underline say no name taken from a value", async () => {
-    const { user } = await renderWithFile({ "/p/a/.env": "DB_PASSWORD=aB3$kLmN9pQrStUv\n" }, "DB_PASSWORD");
+    // Read as the shell, which expands the reference (plain Node would take it for text).
+    const stored = { [READ_AS_KEY]: JSON.stringify({ "/p/a": "shell" }) };
+    const { user } = await renderWithFile({ "/p/a/.env": "DB_PASSWORD=aB3$kLmN9pQrStUv\n" }, "DB_PASSWORD", { stored });
     const hidden = "DB_PASSWORD refers to a name that is not set above it.";
     const shown = "DB_PASSWORD refers to kLmN9pQrStUv, which is not set above it.";
     const said = async () => {

@@ -78,6 +78,15 @@ describe("checks", () => {
     expect(problemsOf(text, loader)).toEqual(expected);
   });
 
+  test("references follow the loader: plain Node expands nothing, Node with dotenv-expand sees the whole file, Python only braces", () => {
+    const text = "URL=http://${HOST}/$PORT\nHOST=x\n";
+    const unset = (loader: LoaderId, context = PLAIN) => problemsOf(text, loader, context).filter((line) => line.includes("unsetReference"));
+    expect(unset("node")).toEqual([]);
+    expect(unset("node", { ...PLAIN, nodeExpands: true })).toEqual(["warning unsetReference 1 URL (PORT)"]);
+    expect(unset("python")).toEqual(["warning unsetReference 1 URL (HOST)"]);
+    expect(unset("shell")).toEqual(["warning unsetReference 1 URL (HOST)", "warning unsetReference 1 URL (PORT)"]);
+  });
+
   test("a bare key is a warning where loaders skip it and an error where one refuses the file, said once per line", () => {
     expect(problemsOf("A=1\nTOKEN\n", "node")).toEqual(["error refused 2 (go, noEquals, fix:addEquals)"]);
     expect(problemsOf("A=1\nTOKEN\nB\n", "node", PLAIN).filter((line) => line.includes("noEquals"))).toEqual([

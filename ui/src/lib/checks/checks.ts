@@ -38,7 +38,7 @@ export function checkFile(lines: readonly string[], loader: LoaderId, context: C
     ...disagreements(lines, own, last, loader),
     ...duplicates(own, last),
     ...missingEquals(own),
-    ...references(own),
+    ...references(own, loader, context.nodeExpands === true),
     ...secrets(last, context),
     ...style(own),
   ];
@@ -142,9 +142,13 @@ function missingEquals(own: FileReading): FileProblem[] {
   return problems;
 }
 
-function references(own: FileReading): FileProblem[] {
+// A reference to a name no line sets above it, as the loader expands: plain
+// Node expands nothing (so `$NAME` is text), Node with dotenv-expand looks
+// at the whole file, python-dotenv only at `${NAME}`.
+function references(own: FileReading, loader: LoaderId, nodeExpands: boolean): FileProblem[] {
   const problems: FileProblem[] = [];
-  const setAbove = new Set<string>();
+  const expands = loader !== "node" || nodeExpands;
+  const setAbove = new Set<string>(loader === "node" ? own.variables.map((variable) => variable.key) : []);
   for (const variable of own.variables) {
     // Single quotes keep a value as written for the loaders that expand.
     if (variable.quote !== "single" && variable.value.includes("$")) {
@@ -153,11 +157,12 @@ function references(own: FileReading): FileProblem[] {
       for (const match of value.matchAll(REFERENCE)) {
         const name = match[1] ?? match[3]!;
         const fallback = match[2] ?? "";
+        if (!expands || (loader === "python" && match[3] !== undefined)) continue;
         if (/^:?[-=?+]/.test(fallback) || setAbove.has(name) || SYSTEM_NAMES.has(name) || reported.has(name)) continue;
         reported.add(name);
         problems.push({ severity: "warning", check: "unsetReference", line, key, name });
       }
-      if (UNCLOSED_REFERENCE.test(value.replace(REFERENCE, ""))) {
+      if (expands && UNCLOSED_REFERENCE.test(value.replace(REFERENCE, ""))) {
         problems.push({ severity: "warning", check: "unclosedReference", line, key });
       }
       if (COMMAND.test(value)) problems.push({ severity: "warning", check: "command", line, key });

@@ -46,7 +46,7 @@ describe("problem sentences", () => {
     const seen = new Set<CheckId>();
     for (const { text, loader, example, tracked } of FILES) {
       const values = valuesOf(text);
-      for (const problem of checkFile(textLines(text), loader, { example, tracked })) {
+      for (const problem of checkFile(textLines(text), loader, { example, tracked, nodeExpands: true })) {
         seen.add(problem.check);
         const sentence = problemSentence(problem, translate, "en", false);
         for (const value of values) {
@@ -76,7 +76,7 @@ describe("problem sentences", () => {
   });
 
   test("the name a reference uses is said only while values are shown", () => {
-    const [problem] = checkFile(textLines("DB_PASSWORD=aB3$kLmN9pQrStUv\n"), "node", { example: false, tracked: false });
+    const [problem] = checkFile(textLines("DB_PASSWORD=aB3$kLmN9pQrStUv\n"), "node", { example: false, tracked: false, nodeExpands: true });
     expect(problemSentence(problem!, translate, "en", true)).toBe("DB_PASSWORD refers to kLmN9pQrStUv, which is not set above it.");
     expect(problemSentence(problem!, translate, "en", false)).toBe("DB_PASSWORD refers to a name that is not set above it.");
   });

@@ -59,4 +59,6 @@ export interface CheckContext {
   example: boolean;
   /** Git tracks the file. */
   tracked: boolean;
+  /** The project adds dotenv-expand to Node's reading (Next.js, Vite, Create React App): Node then expands references. */
+  nodeExpands?: boolean;
 }
