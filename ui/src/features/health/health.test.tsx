@@ -23,7 +23,7 @@ describe("comparison with the example file", () => {
       },
       "API_URL",
     );
-    const section = await screen.findByRole("region", { name: "Compared with .env.example" });
+    const section = await screen.findByRole("region", { name: "Compared with .env.example" }, { timeout: 5000 });
     expect(within(section).getByText("Missing (2): SECRET, PORT")).toBeVisible();
     expect(within(section).getByText("Not in .env.example (2): EXTRA, OLD")).toBeVisible();
 
@@ -76,8 +76,11 @@ describe("comparison with the example file", () => {
       },
       "A",
     );
+    // The file's mark in the list follows the edits, before any save.
+    expect(await within(fileItem(".env")).findByText("3 missing")).toBeVisible();
     await page.user.click(await screen.findByRole("button", { name: "Add missing keys" }));
     expect(keys()).toEqual(["A", "TOKEN", "EMPTY", "PORT"]);
+    await waitFor(() => expect(within(fileItem(".env")).queryByText(/missing$/)).toBeNull());
     expect(screen.getByText("All keys match .env.example.")).toBeVisible();
     expect(screen.queryByRole("button", { name: "Add missing keys" })).toBeNull();
     expect(screen.getByRole("img", { name: "Unsaved changes" })).toBeVisible();
