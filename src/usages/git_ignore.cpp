@@ -226,13 +226,19 @@ void IgnoreStack::leave_to(std::size_t depth) {
 
 void IgnoreStack::push(std::size_t folder_depth, std::string folder_rel, GitIgnoreFile file) {
   if (!folder_rel.empty() && !folder_rel.ends_with('/')) folder_rel.push_back('/');
-  levels_.push_back(Level{folder_depth, std::move(folder_rel), std::move(file)});
+  levels_.push_back(Level{folder_depth, std::move(folder_rel), std::move(file), {}});
+}
+
+void IgnoreStack::push_above(std::string root_from_folder, GitIgnoreFile file) {
+  if (!root_from_folder.ends_with('/')) root_from_folder.push_back('/');
+  levels_.push_back(Level{0, {}, std::move(file), std::move(root_from_folder)});
 }
 
 bool IgnoreStack::ignored(std::string_view rel, std::string_view name, bool is_dir) const {
   for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) {
     if (!rel.starts_with(it->folder)) continue;
-    const auto verdict = it->file.decide(rel.substr(it->folder.size()), name, is_dir);
+    const auto verdict = it->above.empty() ? it->file.decide(rel.substr(it->folder.size()), name, is_dir)
+                                           : it->file.decide(it->above + std::string(rel), name, is_dir);
     if (verdict != GitIgnoreFile::Verdict::None) return verdict == GitIgnoreFile::Verdict::Ignored;
   }
   return false;

@@ -54,6 +54,11 @@ class IgnoreStack {
   void leave_to(std::size_t depth);
   // `folder_rel`: the folder's path relative to the root ("" for the root).
   void push(std::size_t folder_depth, std::string folder_rel, GitIgnoreFile file);
+  // The file of a folder above the root (in the same repository), which
+  // applies to every entry of the walk: `root_from_folder` is the root's
+  // path relative to that folder. Pushed before anything else, outermost
+  // first.
+  void push_above(std::string root_from_folder, GitIgnoreFile file);
   // Whether the entry at `rel` (relative to the root), `name` its last
   // component, is ignored: the deepest file with a verdict decides, and in
   // it the last matching pattern.
@@ -64,6 +69,8 @@ class IgnoreStack {
     std::size_t depth;
     std::string folder;  // relative to the root, "" or ending in '/'
     GitIgnoreFile file;
+    std::string above;   // for a file above the root: the root relative to its folder, ending in '/'
+
   };
   std::vector<Level> levels_;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "posix/unique_fd.h"
@@ -92,6 +93,7 @@ class Collector {
   std::expected<void, AppError> read_file(DirWalker& walker, const WalkItem& item, SourceLanguage language);
   void note_reads(std::string_view rel, std::string_view text);
   void read_ignore_file(DirWalker& walker, const WalkItem& item, std::string_view rel);
+  void read_ignore_files_above();
 
   const std::string& root_;
   std::size_t rel_start_;
@@ -121,6 +123,7 @@ std::expected<UsageReport, AppError> Collector::run(const UsageStop& stop) {
     }
     if (item->depth == 0) {
       if (item->kind != EntryKind::Directory) return std::unexpected(AppError::from_errno(ENOTDIR, lossy_utf8(root_)));
+      read_ignore_files_above();
       read_ignore_file(walker, *item, {});
       continue;
     }
@@ -157,6 +160,52 @@ std::expected<UsageReport, AppError> Collector::run(const UsageStop& stop) {
   return std::move(report_);
 }
 
+// A .gitignore file's patterns, or nothing when there is no such regular
+// file (or it cannot be read, or is too large to be one).
+std::optional<GitIgnoreFile> read_ignore_text(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > kMaxSourceFileSize) {
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  if (n <= 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(n));
+  GitIgnoreFile file = GitIgnoreFile::parse(text);
+  if (file.empty()) return std::nullopt;
+  return file;
+}
+
+// When the project folder lies inside a repository whose top is above it
+// (a package of a monorepo), the .gitignore files of the folders from that
+// top down to the project's parent apply too, as they do for git.
+void Collector::read_ignore_files_above() {
+  struct stat st {};
+  if (::lstat((root_ + "/.git").c_str(), &st) == 0) return;  // the project is the repository's top
+  std::vector<std::string> folders;  // the root's ancestors, nearest first
+  std::string folder = root_;
+  bool in_repository = false;
+  while (folder.size() > 1) {
+    const std::size_t slash = folder.rfind('/');
+    folder.resize(slash == 0 ? 1 : slash);
+    folders.push_back(folder);
+    if (::lstat((folder == "/" ? std::string("/.git") : folder + "/.git").c_str(), &st) == 0) {
+      in_repository = true;
+      break;
+    }
+  }
+  if (!in_repository) return;
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    const std::string path = (*it == "/" ? std::string() : *it) + "/.gitignore";
+    const UniqueFd fd(::open(path.c_str(), kOpenFile));
+    auto file = read_ignore_text(fd.get());
+    if (!file) continue;
+    const std::size_t skip = *it == "/" ? 1 : it->size() + 1;
+    ignores_.push_above(root_.substr(skip), std::move(*file));
+  }
+}
+
 // The .gitignore of the folder just yielded, read before its entries are:
 // the walk has not opened the folder yet, so it is named through it.
 void Collector::read_ignore_file(DirWalker& walker, const WalkItem& item, std::string_view rel) {
@@ -168,17 +217,8 @@ void Collector::read_ignore_file(DirWalker& walker, const WalkItem& item, std::s
     if (!dir) return;
     fd = UniqueFd(::openat(*dir, (std::string(item.name) + "/.gitignore").c_str(), kOpenFile));
   }
-  if (!fd) return;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxSourceFileSize) {
-    return;
-  }
-  std::string text(static_cast<std::size_t>(st.st_size), '\0');
-  const ssize_t n = ::read(fd.get(), text.data(), text.size());
-  if (n <= 0) return;
-  text.resize(static_cast<std::size_t>(n));
-  GitIgnoreFile file = GitIgnoreFile::parse(text);
-  if (!file.empty()) ignores_.push(item.depth, std::string(rel), std::move(file));
+  auto file = read_ignore_text(fd.get());
+  if (file) ignores_.push(item.depth, std::string(rel), std::move(*file));
 }
 
 std::expected<void, AppError> Collector::read_file(DirWalker& walker, const WalkItem& item, SourceLanguage language) {

@@ -27,7 +27,9 @@ struct UsageStop {
 // - folders the scan prunes (node_modules, .git, ...), dropped unopened;
 // - entries the .gitignore files met on the way ignore (each file applies
 //   below its own folder, a deeper one first; an ignored folder is not
-//   opened, so nothing below it can be re-included, as in git);
+//   opened, so nothing below it can be re-included, as in git), and those
+//   of the folders above the root up to the top of the repository holding
+//   it (the nearest folder with a .git entry), when there is one;
 // - links, never followed (counted);
 // - files over kMaxSourceFileSize and files with a NUL byte in their first
 //   kBinarySniffSize bytes (counted);

@@ -79,7 +79,9 @@ TEST(GitIgnore, TheWalkLeavesOutExactlyWhatGitIgnores) {
             "!ignored-dir/keep.js\n"
             "case.js\n"
             "**/nested/**\n"
-            "lit\\*.js\n");
+            "lit\\*.js\n"
+            "sub/x/*.gen2.js\n"
+            "from-top.js\n");
   tree.file("sub/.gitignore",
             "!important.gen.js\n"
             "/only-here.js\n"
@@ -96,7 +98,7 @@ TEST(GitIgnore, TheWalkLeavesOutExactlyWhatGitIgnores) {
       "dashb.js", "dashd.js", "trailing.js", "dir /a.js", "ignored-dir/keep.js", "Case.js", "case.js",
       "a/nested/b/c.js", "nested.js", "lit*.js", "litx.js", "sub/important.gen.js", "sub/only-here.js",
       "only-here.js", "sub/x/only-here.js", "sub/deep/a.js", "deep/a.js", "sub/a.py", "sub/keep.py", "a.py",
-      "sub/inner/b.py", "sub/inner/skip.js", "skip.js",
+      "sub/inner/b.py", "sub/inner/skip.js", "skip.js", "sub/x/a.gen2.js", "sub/x/y/a.gen2.js", "sub/from-top.js",
   };
   std::string list;
   for (const std::string& file : files) {
@@ -113,6 +115,15 @@ TEST(GitIgnore, TheWalkLeavesOutExactlyWhatGitIgnores) {
     if (!ignored.contains(file)) expected.insert(file);
   }
   EXPECT_EQ(walked_files(tree.root()), expected);
+
+  // A project below the repository's top: the .gitignore files above it
+  // apply as well.
+  std::set<std::string> expected_below;
+  for (const std::string& file : expected) {
+    if (file.starts_with("sub/")) expected_below.insert(file.substr(4));
+  }
+  ASSERT_FALSE(expected_below.empty());
+  EXPECT_EQ(walked_files(tree.path("sub")), expected_below);
 }
 
 TEST(GitIgnore, WildmatchEdges) {
