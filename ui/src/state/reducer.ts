@@ -116,7 +116,7 @@ export interface PageState {
   /** How each project loads its env files: manifests, "Loaded by" and mode (state/environment.ts). */
   environment: EnvironmentSlice;
   /** Errors and warnings found in each file the page has checked, by absolutePath. */
-  problemCounts: Record<string, number>;
+  problemCounts: Record<string, ProblemCount>;
   /** The line (0-based) the raw tab is asked to show; a new record for every ask. */
   lineToShow: { line: number } | null;
   /** The table row (by key) asked to take the focus, e.g. from a search result; a new record for every ask. */
@@ -126,6 +126,9 @@ export interface PageState {
   lastFix: LastFix | null;
   history: EditHistory;
 }
+
+/** A checked file's errors, warnings and secrets: how many, and the worst of them (null with none). */
+export type ProblemCount = { count: number; worst: "error" | "warning" | null };
 
 export const initialState: PageState = {
   rootPath: null,
@@ -214,7 +217,7 @@ export type PageAction =
   | { type: "compareFilesRead"; files: Record<string, string[] | null> }
   | { type: "loaderChosen"; folder: string; loader: LoaderId }
   | { type: "loaderChoicesRestored"; choices: Record<string, LoaderId> }
-  | { type: "problemsCounted"; path: string; count: number }
+  | { type: "problemsCounted"; path: string } & ProblemCount
   | { type: "lineShown"; line: number }
   | { type: "lineToShowServed" }
   | { type: "backupChosen"; on: boolean }
@@ -376,9 +379,11 @@ export function appReducer(state: PageState, action: PageAction): PageState {
       return { ...state, readAs: { ...state.readAs, [action.folder]: action.loader } };
     case "loaderChoicesRestored":
       return { ...state, readAs: action.choices };
-    case "problemsCounted":
-      if (state.problemCounts[action.path] === action.count) return state;
-      return { ...state, problemCounts: { ...state.problemCounts, [action.path]: action.count } };
+    case "problemsCounted": {
+      const known = state.problemCounts[action.path];
+      if (known?.count === action.count && known.worst === action.worst) return state;
+      return { ...state, problemCounts: { ...state.problemCounts, [action.path]: { count: action.count, worst: action.worst } } };
+    }
     case "lineShown":
       return { ...state, activeTab: "raw", lineToShow: { line: action.line } };
     case "rescanSuccess": {

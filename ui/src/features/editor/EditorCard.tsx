@@ -10,7 +10,7 @@ import { DuplicateKeysBanner } from "@/features/editor/DuplicateKeysBanner";
 import { RawEditor, usePrefetchRawEditor } from "@/features/editor/RawEditor";
 import { UnreadableFile } from "@/features/editor/UnreadableFile";
 import { useSaveShortcut } from "@/features/editor/useSaveShortcut";
-import { countedProblems } from "@/lib/checks/checks";
+import { countedProblems, worstProblem } from "@/lib/checks/checks";
 import { useOpenProblems } from "@/state/useOpenProblems";
 import { isDirty } from "@/state/selectors";
 import { useHandlers, usePageDispatch, usePageSelector } from "@/state/AppStateProvider";
@@ -157,11 +157,13 @@ function Pane({ value, children }: { value: Tab; children: ReactNode }) {
  */
 function ProblemsTrigger() {
   const { t } = useTranslation();
-  const count = countedProblems(useOpenProblems());
+  const problems = useOpenProblems();
+  const count = countedProblems(problems);
+  const worst = worstProblem(problems);
   const path = usePageSelector((state) => state.selectedFile?.absolutePath ?? null);
   const dispatch = usePageDispatch();
   useEffect(() => {
-    if (path !== null) dispatch({ type: "problemsCounted", path, count });
-  }, [path, count, dispatch]);
+    if (path !== null) dispatch({ type: "problemsCounted", path, count, worst });
+  }, [path, count, worst, dispatch]);
   return <TabsTrigger value="problems">{count > 0 ? t("problemsCount", { count }) : t("problems")}</TabsTrigger>;
 }

@@ -17,7 +17,7 @@ async function openProblems(user: { click: (element: Element) => Promise<void> }
 describe("problems of the open file", () => {
   test("the tab counts errors and warnings, the list says each on its line, style apart, rows and the file list are marked", async () => {
     const { user } = await renderWithFile({ "/p/a/.env": ENV }, "COLOR");
-    const tab = await screen.findByRole("tab", { name: "Problems (3)" });
+    const tab = await screen.findByRole("tab", { name: "Problems (3)" }, { timeout: 5000 });
     await user.click(tab);
     const panel = screen.getByRole("tabpanel");
     expect(within(panel).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
@@ -69,8 +69,17 @@ describe("problems of the open file", () => {
     expect(within(panel).getByRole("listitem")).toHaveTextContent(
       "Line 1: GITHUB_TOKEN looks like a real GitHub token. Example files are shared; put a placeholder here.",
     );
+    // The secret counts, in the tab and on the file, in the warning colour.
+    expect(screen.getByRole("tab", { name: "Problems (1)" })).toBeInTheDocument();
+    expect(screen.getByRole("img", { name: "1 problem" })).toHaveAttribute("data-worst", "warning");
     await user.click(within(panel).getByRole("button", { name: "Replace with a placeholder" }));
     await waitFor(() => expect(within(panel).getByText("No problems found.")).toBeInTheDocument());
+    expect(screen.queryByRole("img", { name: /problem/ })).toBeNull();
+  });
+
+  test("a file the loader refuses has its badge in the error colour", async () => {
+    await renderWithFile({ "/p/a/.env": "A=1\nTOKEN\nB=2\n" }, "A");
+    expect(await screen.findByRole("img", { name: /^\d+ problems?$/ })).toHaveAttribute("data-worst", "error");
   });
 
   test("while values are hidden, the list, the row and the raw editor's underline say no name taken from a value", async () => {

@@ -8,6 +8,7 @@ import { SectionHeading } from "@/components/ui/section-heading";
 import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import { formatModifiedAt, formatSize } from "@/lib/fileFormat";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
+import type { ProblemCount } from "@/state/reducer";
 import { isDirty } from "@/state/selectors";
 
 /**
@@ -212,7 +213,7 @@ export function ProjectTree({ marks = {} }: { marks?: FileMarks }) {
                     <span role="img" aria-label={unsaved} title={unsaved} className="size-2 shrink-0 rounded-full bg-save" />
                   )}
                   {marks.before?.(file)}
-                  <ProblemMarker count={problemCounts[file.absolutePath] ?? 0} />
+                  <ProblemMarker counted={problemCounts[file.absolutePath]} />
                   {marks.after?.(file)}
                 </span>
                 <FileSize size={file.size} />
@@ -236,17 +237,26 @@ function FileTime({ modifiedAt }: { modifiedAt: number }) {
   return <span className="text-xs text-muted-foreground">{formatModifiedAt(modifiedAt, i18n.language)}</span>;
 }
 
-/** The count of a checked file's errors and warnings; nothing when it has none or was not checked. */
-function ProblemMarker({ count }: { count: number }) {
+/**
+ * The count of a checked file's errors, warnings and secrets, in the colour
+ * of the worst (an error red, else amber); nothing when it has none or was
+ * not checked.
+ */
+function ProblemMarker({ counted }: { counted: ProblemCount | undefined }) {
   const { t } = useTranslation();
-  if (count === 0) return null;
+  if (!counted || counted.count === 0) return null;
+  const { count, worst } = counted;
   const label = t("fileProblems", { count });
   return (
     <span
       role="img"
       aria-label={label}
       title={label}
-      className="inline-flex shrink-0 items-center gap-0.5 rounded-full bg-warning/15 px-1.5 text-xs text-warning"
+      data-worst={worst ?? undefined}
+      className={cn(
+        "inline-flex shrink-0 items-center gap-0.5 rounded-full px-1.5 text-xs",
+        worst === "error" ? "bg-destructive/20 text-destructive" : "bg-warning/15 text-warning",
+      )}
     >
       <TriangleAlert aria-hidden="true" className="size-3" />
       {count}

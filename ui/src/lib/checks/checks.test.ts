@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { parse } from "dotenv";
-import { checkFile, countedProblems, type CheckContext, type FileProblem, type FixId } from "@/lib/checks/checks";
+import { checkFile, countedProblems, worstProblem, type CheckContext, type FileProblem, type FixId } from "@/lib/checks/checks";
 import { applyFix } from "@/lib/checks/fixes";
 import { textLines, joinLines } from "@/lib/lineModel";
 import { readLines, valueMap, type LoaderId } from "@/lib/reading/reading";
@@ -108,9 +108,16 @@ describe("checks", () => {
     expect(problemsOf('K="a  \nb  "\n', "node", PLAIN, true).filter((line) => line.startsWith("style"))).toEqual([]);
   });
 
-  test("errors and warnings count; secrets and style do not", () => {
+  test("errors, warnings and secrets count, style does not; the worst is an error, else a warning", () => {
     const problems = checkFile(textLines("A=foo#bar\nB=1\nB=2\nb=1"), "node", PLAIN);
     expect(countedProblems(problems)).toBe(1 + 1);
+    expect(worstProblem(problems)).toBe("warning");
+    const secret = checkFile(textLines("GITHUB_TOKEN=ghp_aB3dE5gH7jK9mN1pQ3sT5vW7yZ9bC1dE3fG5\nb=1\n"), "node", { example: true, tracked: false });
+    expect(secret.map((problem) => problem.severity)).toEqual(["secret", "style"]);
+    expect([countedProblems(secret), worstProblem(secret)]).toEqual([1, "warning"]);
+    const refused = checkFile(textLines("A=1\nTOKEN\n"), "node", PLAIN);
+    expect([countedProblems(refused), worstProblem(refused)]).toEqual([1, "error"]);
+    expect(worstProblem(checkFile(textLines("a=1\n"), "node", PLAIN))).toBeNull();
   });
 });
 
@@ -160,7 +167,7 @@ describe("fixes", () => {
 
   test("a placeholder replaces a secret in an example file", () => {
     const text = "AWS_ACCESS_KEY_ID=AKIAQ3EGUWZ7XKJ4MNRT\n";
-    expect(fixed(text, "usePlaceholder", "node", { example: true, tracked: false })).toBe("AWS_ACCESS_KEY_ID=\n");
+    expect(fixed(text, "usePlaceholder", "node", { example: true, tracked: false })).toBe("AWS_ACCESS_KEY_ID=replace-with-aws-access-key-id\n");
   });
 
   test("fixing all style keeps every value every loader reads", () => {

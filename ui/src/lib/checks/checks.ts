@@ -53,9 +53,18 @@ export function checkFile(lines: readonly string[], loader: LoaderId, context: C
     .sort((a, b) => SEVERITY_ORDER[a.severity] - SEVERITY_ORDER[b.severity] || a.line - b.line);
 }
 
-/** How many problems count against the file (errors and warnings). */
+/** Whether a problem counts against the file: every error and warning, a secret where it should not be included. */
+const counts = (problem: FileProblem) => problem.severity !== "style";
+
+/** How many problems count against the file. */
 export function countedProblems(problems: readonly FileProblem[]): number {
-  return problems.filter((problem) => problem.severity === "error" || problem.severity === "warning").length;
+  return problems.filter(counts).length;
+}
+
+/** The worst of the problems that count: an error, else a warning (a secret warns); null with none. */
+export function worstProblem(problems: readonly FileProblem[]): "error" | "warning" | null {
+  if (problems.some((problem) => problem.severity === "error")) return "error";
+  return problems.some(counts) ? "warning" : null;
 }
 
 function refusals(lines: readonly string[], loader: LoaderId): FileProblem[] {

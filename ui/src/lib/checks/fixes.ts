@@ -52,6 +52,12 @@ function candidateFix(problem: FileProblem, context: CheckContext): FixId | null
   }
 }
 
+/** A value that says what belongs in its place: `replace-with-stripe-secret-key` for STRIPE_SECRET_KEY. */
+export function placeholderFor(key: string): string {
+  const words = key.toLowerCase().split(/[^a-z0-9]+/).filter((word) => word !== "");
+  return ["replace", "with", ...words].join("-");
+}
+
 /** The lines with `fix` applied for `problem`; null when it cannot be made or would not do what it says. */
 export function applyFix(fix: FixId, problem: FileProblem, lines: readonly string[], loader: LoaderId): string[] | null {
   switch (fix) {
@@ -62,7 +68,7 @@ export function applyFix(fix: FixId, problem: FileProblem, lines: readonly strin
     case "addEquals":
       return addEquals(lines, problem.line);
     case "usePlaceholder":
-      return problem.key === undefined ? null : (setValue(lines, problem.key, "", loader)?.lines ?? null);
+      return problem.key === undefined ? null : (setValue(lines, problem.key, placeholderFor(problem.key), loader)?.lines ?? null);
     case "removeByteOrderMark":
       return removeByteOrderMark(lines);
     case "trimTrailingBlanks":
