@@ -6,6 +6,7 @@
 
 #include "commands/answers.h"
 #include "commands/cancel_scan.h"
+#include "commands/history_commands.h"
 #include "commands/own_change.h"
 #include "commands/watch_files.h"
 #include "envfile/env_batch_reader.h"
@@ -62,7 +63,8 @@ Prepared write(const CommandContext& context, const BridgeMessage& message) {
                          arg::content_hash("expectedHash")),
              [&context](const std::string& path, const std::string& content, const WriteOptions& options,
                         const std::optional<std::string>& expected_hash) {
-               return write_as_own_change(context.state, context.watch, path, content, options, expected_hash);
+               return write_as_own_change(context.state, context.watch, context.history, path, content, options,
+                                          expected_hash);
              });
 }
 
@@ -111,6 +113,34 @@ Prepared open_usage(const CommandContext& context, const BridgeMessage& message)
              [&context](const std::string& path) { return open_usage_file(context.state, path); });
 }
 
+Prepared history_list(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return list_history(context.state, context.history, path); });
+}
+
+Prepared history_read(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::text("versionId")),
+             [&context](const std::string& path, const std::string& id) {
+               return read_history_version(context.state, context.history, path, id);
+             });
+}
+
+Prepared history_delete_version(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::text("versionId")),
+             [&context](const std::string& path, const std::string& id) {
+               return delete_history_version(context.state, context.history, path, id);
+             });
+}
+
+Prepared history_delete(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return delete_history(context.state, context.history, path); });
+}
+
+Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
+}
+
 // File commands share one worker, so none overlaps another. A scan walks a
 // whole tree, and git_status reads the index of every repository involved
 // (megabytes for a large one) and every ignore file on the way, which on a
@@ -126,6 +156,11 @@ constexpr auto kCommands = std::to_array<Command>({
     {"git_status", Queue::own_thread, &status},
     {"watch_files", Queue::file_worker, &watch},
     {"remove_leftover_temps", Queue::file_worker, &remove_leftovers},
+    {"list_history", Queue::file_worker, &history_list},
+    {"read_history_version", Queue::file_worker, &history_read},
+    {"delete_history_version", Queue::file_worker, &history_delete_version},
+    {"delete_history", Queue::file_worker, &history_delete},
+    {"history_files", Queue::file_worker, &history_list_files},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

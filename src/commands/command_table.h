@@ -10,6 +10,7 @@
 #include "commands/dispatcher.h"
 #include "gitquery/git_lookup_helper.h"
 #include "guard/app_state.h"
+#include "history/history_store.h"
 #include "watch/file_watch.h"
 #include "wire/bridge_message.h"
 
@@ -23,12 +24,14 @@ enum class Queue {
 };
 
 // What a command may use: the shared state, the watch on the files the page
-// shows (none without a page to tell) and the git lookup helper. All of it
+// shows (none without a page to tell), the git lookup helper, and the
+// history of saved files (none: the history commands fail). All of it
 // outlives every call.
 struct CommandContext {
   AppState& state;
   FileWatch* watch;
   const GitLookupHelper& git_lookup;
+  HistoryStore* history = nullptr;
 };
 
 // One call with its arguments decoded: run once, on its command's queue, it

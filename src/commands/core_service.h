@@ -9,6 +9,7 @@
 #include "commands/notice_board.h"
 #include "gitquery/git_lookup_helper.h"
 #include "guard/app_state.h"
+#include "history/history_store.h"
 #include "watch/file_watch.h"
 
 namespace tessary {
@@ -27,7 +28,10 @@ class CoreService {
   // Starts the file worker and the watch thread. `git_lookup`: the helper
   // that git_status runs (by default the one that came with this program).
   // Throws std::system_error when a thread cannot be started.
-  explicit CoreService(std::string git_lookup = locate_git_lookup());
+  // `history_folder`: where saves keep earlier contents (by default the
+  // user's data folder, default_history_folder()).
+  explicit CoreService(std::string git_lookup = locate_git_lookup(),
+                       std::string history_folder = default_history_folder());
   CoreService(const CoreService&) = delete;
   CoreService& operator=(const CoreService&) = delete;
 
@@ -45,6 +49,7 @@ class CoreService {
   // Declared in the order they are needed, so destroyed in the shutdown
   // order above.
   AppState state_;
+  HistoryStore history_;
   NoticeBoard notices_;
   FileWatch watch_;
   Dispatcher dispatcher_;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "guard/app_state.h"
+#include "history/history_store.h"
 #include "watch/file_watch.h"
 
 namespace tessary {
@@ -40,7 +41,10 @@ class Dispatcher {
   // bracketed as the app's own changes. The watch outlives the dispatcher.
   // `git_lookup`: the git lookup helper that git_status runs (see
   // locate_git_lookup; empty: git_status fails with an IoError).
-  explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {});
+  // `history`: where saves keep earlier contents and the history commands
+  // look (it outlives the dispatcher; none: those fail).
+  explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {},
+                      HistoryStore* history = nullptr);
   // Asks running scans to stop, kills running git lookups (answered with an
   // IoError), runs the file commands still queued, and waits for every
   // thread; their replies still run.

@@ -8,6 +8,7 @@
 #include "envfile/content_hash.h"
 #include "envfile/guarded_file.h"
 #include "envfile/leftover_temps.h"
+#include "envfile/read_only.h"
 #include "guard/path_guard.h"
 #include "guard/path_id.h"
 #include "posix/at_file.h"
@@ -66,6 +67,7 @@ std::expected<EnvDocument, AppError> read_guarded_env_file(std::string_view cano
   if (!st) return std::unexpected(st.error());
 
   document.file = env_file_record(requested, *st);
+  document.read_only = is_read_only(target->folder.get(), target->name, *st);
   document.leftover_temps =
       static_cast<std::uint32_t>(leftover_temps(target->folder.get(), target->name, target->status).size());
   return document;

@@ -92,8 +92,11 @@ Result write_guarded_env_file(std::string_view canonical, std::string_view conte
     return std::unexpected(AppError::file_changed());
   }
   // Replaced without a word, a file made read-only on purpose would lose
-  // that protection unnoticed; the page asks, then passes the flag.
-  if (!options.replace_read_only && is_read_only(folder, target->name, target->status)) {
+  // that protection unnoticed; the page asks, then passes the flag. In a
+  // folder that cannot be written, the file could not be replaced anyway:
+  // the folder is what the save below reports.
+  if (!options.replace_read_only && is_read_only(folder, target->name, target->status) &&
+      folder_is_writable(folder)) {
     return std::unexpected(AppError::io("the file is read-only", AppError::Reason::ReadOnly));
   }
   if (options.keep_history) {

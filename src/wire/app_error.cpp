@@ -16,6 +16,13 @@ AppError AppError::from_errno(int err, std::string path) {
   return {Kind::IoError, os_error_text(err), err, std::move(path), reason_of_errno(err)};
 }
 
+AppError AppError::history_unavailable(const AppError& why) {
+  AppError error = io(why.message.empty() ? std::string(kind_name(why.kind)) : why.message, Reason::HistoryUnavailable);
+  error.cause = why.reason;
+  error.os_error = why.os_error;
+  return error;
+}
+
 AppError concerning(AppError error, std::string_view path) {
   const bool has_reason = error.kind == AppError::Kind::IoError || error.kind == AppError::Kind::FileChanged;
   if (has_reason && error.path.empty()) error.path = path;
@@ -51,6 +58,13 @@ std::string_view reason_name(AppError::Reason reason) {
     case Reason::NotUtf8Name: return "notUtf8Name";
     case Reason::TimedOut: return "timedOut";
     case Reason::ChangedOnDisk: return "changedOnDisk";
+    case Reason::HistoryUnavailable: return "historyUnavailable";
+    case Reason::ReadOnly: return "readOnly";
+    case Reason::AlreadyExists: return "alreadyExists";
+    case Reason::InvalidName: return "invalidName";
+    case Reason::ClipboardUnavailable: return "clipboardUnavailable";
+    case Reason::TrashUnavailable: return "trashUnavailable";
+    case Reason::NotInRepository: return "notInRepository";
   }
   return "other";
 }

@@ -23,6 +23,21 @@ struct AppError {
     NotUtf8Name,
     TimedOut,
     ChangedOnDisk,
+    // A save that was to keep the file's earlier content in its history and
+    // could not: nothing was written. `cause` says why the version failed.
+    HistoryUnavailable,
+    // A save over a file its owner may not write, or this user cannot: the
+    // page asks before it passes the flag that replaces it all the same.
+    ReadOnly,
+    // A new file's name is taken, or is not one the page may give.
+    AlreadyExists,
+    InvalidName,
+    // The host has no desktop clipboard, or no display to hold one.
+    ClipboardUnavailable,
+    // The desktop's trash cannot take the file (none on its file system).
+    TrashUnavailable,
+    // A .gitignore was asked for in a folder that no repository holds.
+    NotInRepository,
   };
 
   Kind kind = Kind::IoError;
@@ -33,6 +48,8 @@ struct AppError {
   // The path the failure concerns, where the failing step knows it.
   std::string path;
   Reason reason = Reason::Other;
+  // For HistoryUnavailable: the reason of the failure underneath.
+  Reason cause = Reason::Other;
 
   static AppError invalid_root_path() { return {Kind::InvalidRootPath, {}, 0, {}}; }
   static AppError path_not_allowed() { return {Kind::PathNotAllowed, {}, 0, {}}; }
@@ -47,6 +64,9 @@ struct AppError {
   // An OS error as the platform renders it: "<description> (os error N)",
   // keeping the number, its reason (and the path, when given).
   static AppError from_errno(int err, std::string path = {});
+  // A save stopped because its history could not take the earlier content:
+  // `why`'s text and reason kept as the message and the cause.
+  static AppError history_unavailable(const AppError& why);
 
   // The same failure as the page sees it (an OS error's text holds its
   // number): the number and path kept beside it are context, not identity.

@@ -73,6 +73,7 @@ void to_json(Json& out, const EnvDocument& document) {
   out["text"] = document.text;
   // Only when there are some: the record stays as it always was otherwise.
   if (document.leftover_temps > 0) out["leftoverTemps"] = document.leftover_temps;
+  if (document.read_only) out["readOnly"] = true;
 }
 
 void to_json(Json& out, const GitFileStatus& status) {
@@ -100,6 +101,7 @@ void to_json(Json& out, const AppError& error) {
   if (error.kind == AppError::Kind::IoError || error.kind == AppError::Kind::FileChanged) {
     out["reason"] = std::string(reason_name(error.reason));
   }
+  if (error.reason == AppError::Reason::HistoryUnavailable) out["cause"] = std::string(reason_name(error.cause));
   if (!error.path.empty()) out["path"] = lossy_utf8(error.path);
 }
 

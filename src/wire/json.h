@@ -33,7 +33,8 @@ void to_json(Json& out, const GitFileStatus& status);
 void to_json(Json& out, const GitPathRefused& refused);
 // Whichever of the two records the entry holds.
 void to_json(Json& out, const GitStatusEntry& entry);
-// {"type": name}, plus "message" for IoError only.
+// {"type": name}, plus "message" for IoError only, "reason" for IoError and
+// FileChanged, "cause" for the reason historyUnavailable, and "path" when known.
 void to_json(Json& out, const AppError& error);
 
 // Compact JSON text. Never throws on text that is not valid UTF-8: such

@@ -75,11 +75,22 @@ struct EnvDocument {
   // The file's whole text as read: the records drop what a blank line holds
   // (its blanks) and the page keeps every untouched line's bytes.
   std::string text;
+  // The file's owner may not write it, or this user cannot: a save asks first.
+  bool read_only = false;
   friend bool operator==(const EnvDocument&, const EnvDocument&) = default;
 };
 
 struct WriteOptions {
+  // A copy of the old content beside the file, as saves made before the
+  // history existed (kept for pages that still ask for it).
   bool create_backup = false;
+  // The old content kept as a version in the history first; when it cannot
+  // be, nothing is written.
+  bool keep_history = false;
+  // How many versions the history keeps of the file (1 to 1000).
+  std::uint32_t versions_kept = 50;
+  // Replace a read-only file all the same (the page asked the user).
+  bool replace_read_only = false;
   friend bool operator==(const WriteOptions&, const WriteOptions&) = default;
 };
 

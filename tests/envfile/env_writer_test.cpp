@@ -58,7 +58,8 @@ TEST_F(WriteEnvFile, WithoutBackupReplacesOnlyTheTarget) {
 TEST_F(WriteEnvFile, KeepsTheTargetsPermissionBits) {
   for (const mode_t mode : {0600u, 0644u, 0444u, 0755u}) {
     ASSERT_EQ(::chmod(env.c_str(), mode), 0);
-    ASSERT_EQ(outcome(write_env_file(state, env, "A=1", kNoBackup)), "ok");
+    // A read-only file is replaced only when the page says so.
+    ASSERT_EQ(outcome(write_env_file(state, env, "A=1", {.replace_read_only = true})), "ok");
     EXPECT_EQ(mode_of(env), mode) << std::oct << mode;
   }
 }
@@ -218,7 +219,9 @@ TEST_F(WriteEnvFile, FailedRenameLeavesTheTargetAndNeitherTemporaryFileNorBackup
   ASSERT_EQ(::chmod(folder().c_str(), 01777), 0);
   ASSERT_EQ(::chmod(env.c_str(), 0644), 0);
   const std::string content(100'000, 'n');
-  for (const WriteOptions options : {kNoBackup, kBackup}) {
+  // Root's file, which nobody may not write: replaced only on the page's word.
+  for (WriteOptions options : {kNoBackup, kBackup}) {
+    options.replace_read_only = true;
     const std::string got = run_as_nobody([&] { return outcome(write_env_file(state, env, content, options)); });
     EXPECT_EQ(got, "IoError: Operation not permitted (os error 1)");
     EXPECT_EQ(read_bytes(env), "OLD=1\n");

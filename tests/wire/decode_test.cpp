@@ -171,6 +171,39 @@ TEST(CommandArgs, WriteOptionsTexts) {
             prefix + "command write_env_file missing required key options");
 }
 
+// The history's options beside the old backup: each optional, createBackup
+// too once keepHistory is named.
+TEST(CommandArgs, WriteOptionsOfTheHistory) {
+  const std::string prefix = "invalid args `options` for command `write_env_file`: ";
+  const struct {
+    std::string_view options;
+    std::string result;
+  } cases[] = {
+      {R"({"createBackup":true})", "backup 1 history 0 kept 50 replace 0"},
+      {R"({"keepHistory":true})", "backup 0 history 1 kept 50 replace 0"},
+      {R"({"keepHistory":false,"versionsKept":7,"replaceReadOnly":true})", "backup 0 history 0 kept 7 replace 1"},
+      {R"({"createBackup":false,"keepHistory":true,"versionsKept":1000})", "backup 0 history 1 kept 1000 replace 0"},
+      {R"({"versionsKept":3})", prefix + "missing field `createBackup`"},
+      {R"({"keepHistory":1})", prefix + "invalid type: integer `1`, expected a boolean"},
+      {R"({"keepHistory":true,"versionsKept":0})", prefix + "invalid value: integer `0`, expected 1 to 1000 versions"},
+      {R"({"keepHistory":true,"versionsKept":1001})",
+       prefix + "invalid value: integer `1001`, expected 1 to 1000 versions"},
+      {R"({"keepHistory":true,"versionsKept":2.5})", prefix + "invalid type: floating point `2.5`, expected an integer"},
+      {R"({"keepHistory":true,"replaceReadOnly":"yes"})", prefix + "invalid type: string \"yes\", expected a boolean"},
+  };
+  for (const auto& c : cases) {
+    const auto message = read_bridge_message(R"({"cmd":"write_env_file","options":)" + std::string(c.options) + "}");
+    ASSERT_TRUE(message.has_value());
+    const auto decoded = write_options_arg(*message, "options");
+    const std::string result =
+        decoded ? "backup " + std::to_string(decoded->create_backup) + " history " +
+                      std::to_string(decoded->keep_history) + " kept " + std::to_string(decoded->versions_kept) +
+                      " replace " + std::to_string(decoded->replace_read_only)
+                : decoded.error();
+    EXPECT_EQ(result, c.result) << c.options;
+  }
+}
+
 TEST(CommandArgs, NotFoundKeepsTheNameAsReceived) {
   EXPECT_EQ(command_not_found_text("Cancel_Scan"), "command Cancel_Scan not found");
   EXPECT_EQ(command_not_found_text("cancel_scan "), "command cancel_scan  not found");
