@@ -10,6 +10,7 @@ import { LOADERS, readText, valueMap } from "../../ui/src/lib/reading/reading";
 import { setValue } from "../../ui/src/lib/reading/writeBack";
 import { checkFile } from "../../ui/src/lib/checks/checks";
 import { changeList } from "../../ui/src/state/selectors";
+import { expandReading, expansionOf } from "../../ui/src/lib/reading/expand/expand";
 
 const VARIABLES = 5000;
 const ROUNDS = 200;
@@ -66,6 +67,21 @@ for (const { id, label } of LOADERS) {
   console.log(
     `read as ${label}: median ${ours.toFixed(3)} ms, ${count} keys, ratio to dotenv ${(ours / peer).toFixed(2)}${goal}`,
   );
+}
+
+// The same file with references (every fifth value names the one before
+// it), read and expanded as each loader expands (Node with dotenv-expand),
+// against dotenv.parse of that text.
+const referring = makeText()
+  .split("\n")
+  .map((line, index) => (index % 5 === 4 && line.startsWith("SERVICE_") ? line.replace(/=.*$/, "=http://${HOST}/$SERVICE_1_NAME/x") : line))
+  .join("\n");
+const referringPeer = median(time(() => (sink += Object.keys(parse(referring)).length)));
+for (const { id, label } of LOADERS) {
+  const expansion = expansionOf(id, true);
+  const ours = median(time(() => (sink += expandReading(readText(referring, id), expansion).length)));
+  const goal = ours <= 10 ? "" : "  ** over the 10 ms goal **";
+  console.log(`read and expanded as ${label}: median ${ours.toFixed(3)} ms, ratio to dotenv ${(ours / referringPeer).toFixed(2)}${goal}`);
 }
 
 // One keystroke in a value field: the value written back (checked by reading

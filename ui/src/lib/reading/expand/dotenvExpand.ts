@@ -21,8 +21,19 @@ function resolveEscapeSequences(value: string): string {
   return value.replace(/\\\$/g, "$");
 }
 
+// The package looks names up in `{ ...runningParsed, ...processEnv }`, built
+// for every value; looked up here without the copy (the same answers, the
+// prototype's names included), which keeps a file of thousands of keys from
+// costing a copy of all of them per key.
+function lookupIn(processEnv: Values, runningParsed: Values): { has(key: string): boolean; get(key: string): string | undefined } {
+  return {
+    has: (key) => Object.hasOwn(processEnv, key) || Object.hasOwn(runningParsed, key),
+    get: (key) => (Object.hasOwn(processEnv, key) ? processEnv[key] : Object.hasOwn(runningParsed, key) ? runningParsed[key] : ({} as Values)[key]),
+  };
+}
+
 function expandValue(value: string, processEnv: Values, runningParsed: Values, holes: Holes | null): string {
-  const env: Values = { ...runningParsed, ...processEnv };
+  const env = lookupIn(processEnv, runningParsed);
   const regex = /(?<!\\)\${([^{}]+)}|(?<!\\)\$([A-Za-z_][A-Za-z0-9_]*)/g;
   let result = value;
   let match: RegExpExecArray | null;
@@ -38,17 +49,17 @@ function expandValue(value: string, processEnv: Values, runningParsed: Values, h
     let defaultValue: string;
     let found: string | null | undefined;
     const key = r.shift()!;
-    if (holes && !Object.hasOwn(env, key)) {
+    if (holes && !env.has(key)) {
       result = result.replace(template, holes.hole(template, [key]));
       regex.lastIndex = 0;
       continue;
     }
     if (splitter === ":+" || splitter === "+") {
-      defaultValue = env[key] ? r.join(splitter) : "";
+      defaultValue = env.get(key) ? r.join(String(splitter)) : "";
       found = null;
     } else {
       defaultValue = r.join(String(splitter));
-      found = env[key];
+      found = env.get(key);
     }
     if (found) {
       result = seen.has(found) ? result.replace(template, defaultValue) : result.replace(template, found);
