@@ -5,6 +5,7 @@ import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
 import { textLines } from "@/lib/lineModel";
 import type { AppError, EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 import type { UsageReport } from "@/lib/usages/types";
+import type { ErrorReason, HistoryFile, HistoryListing, HistoryVersionText } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -67,7 +68,9 @@ export function readEnvFiles(paths: string[]): Promise<EnvReadEntry[]> {
 /**
  * Writes `content` as the whole file. With `expectedHash` the core first
  * checks that the file still holds the bytes of that digest and otherwise
- * fails with {"type":"FileChanged"}, writing nothing.
+ * fails with {"type":"FileChanged"}, writing nothing. The history's options
+ * are sent only when given (see WriteOptions); failures of reason
+ * "historyUnavailable" and "readOnly" wrote nothing either.
  */
 export async function writeEnvFile(
   path: string,
@@ -75,7 +78,11 @@ export async function writeEnvFile(
   options: WriteOptions,
   expectedHash?: string,
 ): Promise<void> {
-  const message: Record<string, unknown> = { path, content, options: { createBackup: options.createBackup } };
+  const sent: Record<string, unknown> = { createBackup: options.createBackup };
+  if (options.keepHistory !== undefined) sent.keepHistory = options.keepHistory;
+  if (options.versionsKept !== undefined) sent.versionsKept = options.versionsKept;
+  if (options.replaceReadOnly !== undefined) sent.replaceReadOnly = options.replaceReadOnly;
+  const message: Record<string, unknown> = { path, content, options: sent };
   if (expectedHash !== undefined) message.expectedHash = expectedHash;
   await invokeCommand("write_env_file", message);
 }
@@ -85,6 +92,40 @@ export function isFileChanged(failure: unknown): boolean {
   if (!(failure instanceof CommandError)) return false;
   const value = failure.value as { type?: unknown } | null;
   return typeof value === "object" && value !== null && value.type === "FileChanged";
+}
+
+/** The reason of a failed command (IoError, FileChanged), or undefined. */
+export function failureReason(failure: unknown): ErrorReason | undefined {
+  if (!(failure instanceof CommandError)) return undefined;
+  const value = failure.value as { reason?: unknown } | null;
+  return typeof value === "object" && value !== null && typeof value.reason === "string"
+    ? (value.reason as ErrorReason)
+    : undefined;
+}
+
+/** The versions of the file at `path` (its absolutePath; the file may be gone). */
+export function listHistory(path: string): Promise<HistoryListing> {
+  return invokeCommand<HistoryListing>("list_history", { path });
+}
+
+/** One version's text (or a copy beside the file's, by its id). */
+export function readHistoryVersion(path: string, versionId: string): Promise<HistoryVersionText> {
+  return invokeCommand<HistoryVersionText>("read_history_version", { path, versionId });
+}
+
+/** Deletes one version; answers the listing afterwards. */
+export function deleteHistoryVersion(path: string, versionId: string): Promise<HistoryListing> {
+  return invokeCommand<HistoryListing>("delete_history_version", { path, versionId });
+}
+
+/** Deletes every version of the file; answers the (empty) listing. */
+export function deleteHistory(path: string): Promise<HistoryListing> {
+  return invokeCommand<HistoryListing>("delete_history", { path });
+}
+
+/** Every file inside the scanned folder that has history, those deleted since included. */
+export function historyFiles(): Promise<HistoryFile[]> {
+  return invokeCommand<HistoryFile[]>("history_files");
 }
 
 export async function cancelScan(): Promise<void> {
@@ -181,6 +222,11 @@ export interface CommandClient {
   openUsageFile?: typeof openUsageFile;
   openFolderDialog: typeof openFolderDialog;
   setCloseQuestion?: typeof setCloseQuestion;
+  listHistory?: typeof listHistory;
+  readHistoryVersion?: typeof readHistoryVersion;
+  deleteHistoryVersion?: typeof deleteHistoryVersion;
+  deleteHistory?: typeof deleteHistory;
+  historyFiles?: typeof historyFiles;
 }
 
 export const commandClient: CommandClient = {
@@ -197,4 +243,9 @@ export const commandClient: CommandClient = {
   openUsageFile,
   openFolderDialog,
   setCloseQuestion,
+  listHistory,
+  readHistoryVersion,
+  deleteHistoryVersion,
+  deleteHistory,
+  historyFiles,
 };

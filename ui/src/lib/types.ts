@@ -52,13 +52,76 @@ export interface EnvDocument {
   lineEnding: LineEnding;
   /** Copies that interrupted saves left beside the file; absent when there are none. */
   leftoverTemps?: number;
+  /**
+   * True when the file's owner may not write it, or this user cannot: a
+   * save is refused (reason "readOnly") unless it passes replaceReadOnly.
+   * Absent when the file is writable.
+   */
+  readOnly?: boolean;
 }
 
 /** read_env_file's answer: the document with the core's own records of its lines, which the page does not use. */
 export type EnvDocumentAnswer = Omit<EnvDocument, "lines"> & { lines: unknown[] };
 
 export interface WriteOptions {
+  /** A copy of the old content beside the file, as saves made it before the history. */
   createBackup: boolean;
+  /**
+   * Keep the old content as a version in the history first; when it cannot
+   * be kept the save fails (reason "historyUnavailable") and writes nothing.
+   */
+  keepHistory?: boolean;
+  /** How many versions the history keeps of the file: 1 to 1000 (the core's default 50). */
+  versionsKept?: number;
+  /** Replace a read-only file all the same (after asking); its mode is kept. */
+  replaceReadOnly?: boolean;
+}
+
+/** One kept version of a file, as list_history gives it. */
+export interface HistoryVersion {
+  /** Pass it back as versionId; never build one. */
+  id: string;
+  /** When the version was kept, ms since the Unix epoch. */
+  keptAt: number;
+  /** bytes */
+  size: number;
+  contentHash: string;
+}
+
+/** A copy that a save of earlier days left beside the file (".<file>.backup-<stamp>"). */
+export interface BesideCopy {
+  /** Pass it to read_history_version as versionId, or to move_beside_into_history. */
+  id: string;
+  /** Its name in the file's folder. */
+  name: string;
+  /** ms since the Unix epoch */
+  modifiedAt: number;
+  size: number;
+  contentHash: string;
+}
+
+/** list_history's answer (and that of every command that changes the history of a file). */
+export interface HistoryListing {
+  /** The path as sent. */
+  path: string;
+  /** Newest first. */
+  versions: HistoryVersion[];
+  /** Oldest first; empty when there are none. */
+  beside: BesideCopy[];
+}
+
+/** read_history_version's answer. */
+export interface HistoryVersionText extends HistoryVersion {
+  text: string;
+}
+
+/** One file with history inside the scanned folder (history_files). */
+export interface HistoryFile {
+  path: string;
+  versions: number;
+  newestAt: number;
+  /** False for a file that no longer exists: its history stays until deleted. */
+  exists: boolean;
 }
 
 /**
@@ -124,6 +187,15 @@ export type ErrorReason =
   | "notUtf8Name"
   | "timedOut"
   | "changedOnDisk"
+  /** A save could not keep the old content in the history; `cause` says why. Nothing was written. */
+  | "historyUnavailable"
+  /** A save of a read-only file without replaceReadOnly. Nothing was written. */
+  | "readOnly"
+  | "alreadyExists"
+  | "invalidName"
+  | "clipboardUnavailable"
+  | "trashUnavailable"
+  | "notInRepository"
   | "other";
 
 export type AppError =
@@ -131,7 +203,8 @@ export type AppError =
   | { type: "PathNotAllowed" }
   | { type: "ScanCanceled" }
   // `path`: the file or folder it concerns, when the core knows it.
-  | { type: "IoError"; message: string; reason?: ErrorReason; path?: string }
+  // `cause`: for "historyUnavailable", the reason underneath (permissionDenied, noSpace, ...).
+  | { type: "IoError"; message: string; reason?: ErrorReason; path?: string; cause?: ErrorReason }
   // The file on disk is no longer the one the write expected; nothing was written.
   | { type: "FileChanged"; reason?: ErrorReason; path?: string };
 

@@ -4,7 +4,7 @@
 // the host rejects with the core's failure JSON.
 
 import type { BridgeMessage, CloseQuestionTexts, TessaryBridge } from "@/lib/bridge";
-import type { GitFileStatus, GitState } from "@/lib/types";
+import type { GitFileStatus, GitState, HistoryListing } from "@/lib/types";
 
 export type CommandHandler = (message: BridgeMessage) => unknown;
 
@@ -154,5 +154,60 @@ export function fakeUsages(root: string, places: Record<string, { path: string; 
       }));
     const skipped = { tooLarge: 0, binary: 0, symlink: 0, unreadable: 0, vanished: 0, folders: [], folderCount: 0 };
     return { rootPath: root, variables, filesRead: variables.length, skipped };
+  };
+}
+
+/**
+ * Handlers for the history commands, answering as the core does from an
+ * in-memory history: `versions` per path, each with its text, newest first.
+ * write_env_file is not among them: a test that saves adds a version with
+ * keep(path, text). Unknown ids fail as the core's notFound.
+ */
+export function fakeHistory(initial: Record<string, { id: string; keptAt: number; text: string }[]> = {}) {
+  const store = new Map(Object.entries(initial).map(([path, list]) => [path, [...list]]));
+  const notFound = { type: "IoError", message: "No such file or directory (os error 2)", reason: "notFound" };
+  const hash = (text: string) => `sha256:${text.length.toString(16).padStart(64, "0")}`;
+  const listing = (path: string): HistoryListing => ({
+    path,
+    versions: (store.get(path) ?? []).map(({ id, keptAt, text }) => ({
+      id,
+      keptAt,
+      size: new TextEncoder().encode(text).length,
+      contentHash: hash(text),
+    })),
+    beside: [],
+  });
+  const handlers: Record<string, CommandHandler> = {
+    list_history: ({ path }) => listing(path as string),
+    read_history_version: ({ path, versionId }) => {
+      const version = (store.get(path as string) ?? []).find((v) => v.id === versionId);
+      if (!version) throw notFound;
+      return { ...listing(path as string).versions.find((v) => v.id === versionId), text: version.text };
+    },
+    delete_history_version: ({ path, versionId }) => {
+      const list = store.get(path as string) ?? [];
+      if (!list.some((v) => v.id === versionId)) throw notFound;
+      store.set(
+        path as string,
+        list.filter((v) => v.id !== versionId),
+      );
+      return listing(path as string);
+    },
+    delete_history: ({ path }) => {
+      store.delete(path as string);
+      return listing(path as string);
+    },
+    history_files: () =>
+      [...store.entries()]
+        .filter(([, list]) => list.length > 0)
+        .map(([path, list]) => ({ path, versions: list.length, newestAt: list[0].keptAt, exists: true })),
+  };
+  return {
+    handlers,
+    keep(path: string, text: string, keptAt = Date.now()) {
+      const id = `${String(keptAt).padStart(16, "0")}-${String(store.get(path)?.length ?? 0).padStart(16, "0")}`;
+      store.set(path, [{ id, keptAt, text }, ...(store.get(path) ?? [])]);
+      return id;
+    },
   };
 }
