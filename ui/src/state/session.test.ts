@@ -57,7 +57,9 @@ describe("booting the page", () => {
     // The file shown is asked for first; the background reading of every
     // file for the search comes after it.
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("read_env_files"));
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files", "read_env_files"]);
+    // The project's manifests are asked for by the view that shows "Read as", in its own time.
+    const asked = bridge.calls.map((call) => call.cmd).filter((cmd) => cmd !== "read_project_files");
+    expect(asked).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files", "read_env_files"]);
 
     view.resolve("view");
     await booted;

@@ -1,7 +1,7 @@
-import { useId } from "react";
+import { useEffect, useId } from "react";
 import { useTranslation } from "react-i18next";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "@/components/ui/select";
-import { detectLoader } from "@/lib/projectLoader";
+import { detectLoader, detectLoaderInFolders } from "@/lib/projectLoader";
 import { isLoaderId, LOADERS } from "@/lib/reading/reading";
 import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
 import { loaderOfFolder, selectedGroup } from "@/state/selectors";
@@ -16,9 +16,15 @@ export function ReadAsSelect() {
   const labelId = useId();
   const group = usePageSelector(selectedGroup);
   const loader = usePageSelector((state) => (group ? loaderOfFolder(state, group.rootPath) : null));
-  const { chooseLoader } = useHandlers();
+  const manifests = usePageSelector((state) => (group ? state.environment.manifests[group.rootPath] : undefined));
+  const { chooseLoader, loadProjectFiles } = useHandlers();
+  // The manifests of the project and the folders above it give the default of a package of a monorepo.
+  const folder = group?.rootPath;
+  useEffect(() => {
+    if (folder !== undefined) void loadProjectFiles(folder);
+  }, [folder, loadProjectFiles]);
   if (!group || loader === null) return null;
-  const detected = detectLoader(group.projectFiles);
+  const detected = (manifests && detectLoaderInFolders(manifests, group.rootPath)) || detectLoader(group.projectFiles);
   return (
     <div className="flex flex-wrap items-center gap-x-2 gap-y-1 text-sm">
       <span id={labelId} className="text-muted-foreground">
