@@ -15,7 +15,7 @@ import { readText } from "../../ui/src/lib/reading/reading";
 import type { FileReading } from "../../ui/src/lib/reading/types";
 
 const VARIABLES = 1000;
-const ROUNDS = 100;
+const ROUNDS = 30;
 const FILES = [".env", ".env.local", ".env.development", ".env.development.local", ".env.production", ".env.production.local"];
 
 function makeFile(file: number): string {
@@ -34,9 +34,9 @@ function median(samples: number[]): number {
   return sorted.length % 2 ? sorted[mid]! : (sorted[mid - 1]! + sorted[mid]!) / 2;
 }
 
-function time(run: () => void): number {
+function time(run: () => void, rounds = ROUNDS): number {
   const samples: number[] = [];
-  for (let round = -10; round < ROUNDS; round += 1) {
+  for (let round = -2; round < rounds; round += 1) {
     const start = performance.now();
     run();
     if (round >= 0) samples.push(performance.now() - start);
@@ -51,7 +51,9 @@ let sink = 0;
 // Vite from the page's packages, its path given by the run script (not bundled).
 const { loadEnv } = (await import(process.argv[2]!)) as { loadEnv: (mode: string, dir: string, prefixes: string) => Record<string, string> };
 
-const peer = time(() => (sink += Object.keys(loadEnv("development", folder, "")).length));
+// Vite copies every value for each key it expands, so its own loading of
+// these files is slow: a few rounds of it.
+const peer = time(() => (sink += Object.keys(loadEnv("development", folder, "")).length), 5);
 console.log(`project: ${FILES.length} files x ${VARIABLES} variables`);
 console.log(`peer Vite loadEnv (development, from disk): median ${peer.toFixed(3)} ms`);
 
