@@ -1,13 +1,15 @@
 // Unsaved edits on the real app: the question before another file replaces
 // them, the banner when another program changes the open file, the conflict
-// question when a save would overwrite such a change, and a CRLF file kept
-// CRLF, all against real files in a temporary folder.
+// question when a save would overwrite such a change, a CRLF file kept CRLF,
+// and the table's undo and redo keys, all against real files in a temporary
+// folder.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
+import { Key } from "selenium-webdriver";
 import { useApp } from "./lib/use-app.mjs";
-import { retype, waitForStatus } from "./views-steps.mjs";
+import { drawn, press, retype, waitForStatus } from "./views-steps.mjs";
 
 const API_ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
 const CRLF_ENV = "# crlf\r\nA=1\r\nB=2\r\n";
@@ -118,5 +120,30 @@ describe("never losing work", () => {
     await waitForStatus(app, "File saved.");
     const saved = readFileSync(join(root, "crlf", ".env"), "utf8");
     assert.equal(saved, "# crlf\r\nA=1\r\nB=22\r\n");
+  });
+
+  it("in the table, Ctrl+Z takes an edit back and Ctrl+Shift+Z or Ctrl+Y brings it again, also after a save", async () => {
+    const value = await app.find("textbox", "Value of B");
+    // One key typed over the value: one step, however slow the machine.
+    await retype(value, "3");
+    await app.waitFor("the edit", async () => (await valueOf("B")) === "3");
+    // Out of the field (its own undo applies inside it), the keys go to the table.
+    await app.driver.executeScript("document.activeElement.blur();");
+    await drawn(app);
+    await press(app, Key.CONTROL, "z");
+    await app.waitFor("the edit taken back", async () => (await valueOf("B")) === "22");
+    assert.equal((await app.query("img", "Unsaved changes")).length, 0);
+
+    await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys("z").keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await app.waitFor("the edit made again", async () => (await valueOf("B")) === "3");
+    await (await app.find("button", "Save")).click();
+    await waitForStatus(app, "File saved.");
+    assert.equal(readFileSync(join(root, "crlf", ".env"), "utf8"), "# crlf\r\nA=1\r\nB=3\r\n");
+
+    await app.driver.executeScript("document.activeElement.blur();");
+    await press(app, Key.CONTROL, "z");
+    await app.waitFor("the saved edit taken back", async () => (await valueOf("B")) === "22");
+    await press(app, Key.CONTROL, "y");
+    await app.waitFor("and made again", async () => (await valueOf("B")) === "3");
   });
 });
