@@ -1,20 +1,20 @@
 import { useTranslation } from "react-i18next";
 import { Toaster as Sonner } from "sonner";
 
-// Light, coloured toasts in the top-right corner, also on the dark page.
-// They start below the 84 px header so they never cover its folder and
-// settings buttons (nor the empty state's settings button) while they show.
+// Coloured toasts in the app's dark theme, in the bottom-left corner: over
+// the foot of the project list, which is mostly empty, rather than over the
+// header's Save and switches or a field of the table.
 export function Toaster() {
   const { t } = useTranslation();
   return (
     <Sonner
-      position="top-right"
-      offset={{ top: 96, right: 24 }}
+      position="bottom-left"
+      offset={{ bottom: 16, left: 16 }}
       duration={4000}
       visibleToasts={3}
       richColors
       closeButton
-      theme="light"
+      theme="dark"
       containerAriaLabel={t("notifications")}
       toastOptions={{ closeButtonAriaLabel: t("closeToast") }}
     />

@@ -196,7 +196,7 @@ export const VariableRow = memo(function VariableRow({
 });
 
 /** How many characters of key the key column takes at most; a longer key wraps. */
-export const KEY_COLUMN_CHARS = 30;
+export const KEY_COLUMN_CHARS = 24;
 
 /** The key column's width for keys of at most `longest` characters: as wide as they need, up to the limit. */
 export function keyColumnWidth(longest: number): string {
@@ -238,7 +238,7 @@ function KeyField({ inputRef, name, label, onChange, onBlur }: KeyFieldProps) {
       onKeyDown={onKeyDown}
       className={cn(
         "font-mono",
-        name.length > KEY_COLUMN_CHARS && "absolute inset-0 h-full text-transparent focus:bg-background focus:text-foreground",
+        name.length > KEY_COLUMN_CHARS && "absolute inset-0 h-full bg-transparent text-transparent focus:bg-background focus:text-foreground",
       )}
     />
   );
