@@ -137,6 +137,13 @@ Prepared history_delete(const CommandContext& context, const BridgeMessage& mess
              [&context](const std::string& path) { return delete_history(context.state, context.history, path); });
 }
 
+Prepared history_move_beside(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::optional_text("versionId")),
+             [&context](const std::string& path, const std::optional<std::string>& id) {
+               return move_beside_into_history(context.state, context.history, path, id);
+             });
+}
+
 Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
   return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
 }
@@ -161,6 +168,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"delete_history_version", Queue::file_worker, &history_delete_version},
     {"delete_history", Queue::file_worker, &history_delete},
     {"history_files", Queue::file_worker, &history_list_files},
+    {"move_beside_into_history", Queue::file_worker, &history_move_beside},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

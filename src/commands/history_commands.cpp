@@ -7,8 +7,14 @@
 #include <optional>
 
 #include "guard/path_guard.h"
+#include "history/beside_copies.h"
 #include "history/history_path.h"
+#include "posix/at_file.h"
+#include "posix/folder_handle.h"
+#include "posix/path_split.h"
 #include "wire/path_text.h"
+#include "envfile/content_hash.h"
+#include "posix/file_io.h"
 
 namespace tessary {
 namespace {
@@ -19,6 +25,18 @@ Json version_json(const HistoryVersion& v) {
   return Json{{"id", v.id}, {"keptAt", v.kept_at}, {"size", v.size}, {"contentHash", v.content_hash}};
 }
 
+// The folder holding the file at `key` (a history path), when it exists.
+std::expected<UniqueFd, AppError> folder_of(const std::string& key) {
+  return open_folder_no_links(split_path(key).folder);
+}
+
+std::vector<BesideCopy> copies_beside(const std::string& key) {
+  auto folder = folder_of(key);
+  if (!folder) return {};
+  auto copies = beside_copies(folder->get(), split_path(key).name);
+  return copies ? std::move(*copies) : std::vector<BesideCopy>{};
+}
+
 std::expected<Json, AppError> listing(HistoryStore& store, const std::string& key, std::string_view requested) {
   auto versions = store.list(key);
   if (!versions) return std::unexpected(versions.error());
@@ -27,6 +45,13 @@ std::expected<Json, AppError> listing(HistoryStore& store, const std::string& ke
   out["versions"] = Json::array();
   for (const HistoryVersion& v : *versions) out["versions"].push_back(version_json(v));
   out["beside"] = Json::array();
+  for (const BesideCopy& copy : copies_beside(key)) {
+    out["beside"].push_back(Json{{"id", copy.id},
+                                 {"name", lossy_utf8(copy.name)},
+                                 {"modifiedAt", copy.modified_at},
+                                 {"size", copy.size},
+                                 {"contentHash", copy.content_hash}});
+  }
   return out;
 }
 
@@ -72,6 +97,19 @@ std::expected<Json, AppError> read_history_version(AppState& state, HistoryStore
                                                    std::string_view id) {
   auto target = target_of(state, history, path);
   if (!target) return std::unexpected(concerning(target.error(), path));
+  if (const auto name = beside_copy_name(id, split_path(target->key).name)) {
+    auto folder = folder_of(target->key);
+    if (!folder) return std::unexpected(concerning(folder.error(), path));
+    auto bytes = read_beside_copy(folder->get(), *name);
+    if (!bytes) return std::unexpected(concerning(bytes.error(), path));
+    if (!is_valid_utf8(*bytes)) return std::unexpected(AppError::io("stream did not contain valid UTF-8"));
+    for (const BesideCopy& copy : copies_beside(target->key)) {
+      if (copy.name != *name) continue;
+      return Json{{"id", copy.id}, {"keptAt", copy.modified_at}, {"size", bytes->size()},
+                  {"contentHash", content_hash(*bytes)}, {"text", std::move(*bytes)}};
+    }
+    return std::unexpected(AppError::from_errno(ENOENT));
+  }
   auto text = target->store.read(target->key, id);
   if (!text) return std::unexpected(text.error());
   if (!is_valid_utf8(*text)) return std::unexpected(AppError::io("stream did not contain valid UTF-8"));
@@ -96,6 +134,42 @@ std::expected<Json, AppError> delete_history(AppState& state, HistoryStore* hist
   auto target = target_of(state, history, path);
   if (!target) return std::unexpected(concerning(target.error(), path));
   if (auto removed = target->store.remove_all(target->key); !removed) return std::unexpected(removed.error());
+  return listing(target->store, target->key, path);
+}
+
+std::expected<Json, AppError> move_beside_into_history(AppState& state, HistoryStore* history,
+                                                       std::string_view path, const std::optional<std::string>& id) {
+  auto target = target_of(state, history, path);
+  if (!target) return std::unexpected(concerning(target.error(), path));
+  if (const auto root = scan_root(state)) {
+    if (auto outside = target->store.ensure_outside(*root); !outside) {
+      return std::unexpected(AppError::history_unavailable(outside.error()));
+    }
+  }
+  auto folder = folder_of(target->key);
+  if (!folder) return std::unexpected(concerning(folder.error(), path));
+  const std::string_view name = split_path(target->key).name;
+  auto copies = beside_copies(folder->get(), name);
+  if (!copies) return std::unexpected(concerning(copies.error(), path));
+  if (id && std::ranges::find(*copies, *id, &BesideCopy::id) == copies->end()) {
+    return std::unexpected(AppError::from_errno(ENOENT));
+  }
+  for (const BesideCopy& copy : *copies) {
+    if (id && copy.id != *id) continue;
+    auto bytes = read_beside_copy(folder->get(), copy.name);
+    if (!bytes) return std::unexpected(concerning(bytes.error(), path));
+    const std::string hash = content_hash(*bytes);
+    // Moved in with room for all: a limit must not drop a copy on its way.
+    auto kept = target->store.keep(target->key, *bytes, copy.modified_at, kMaxVersionsKept);
+    if (!kept) return std::unexpected(AppError::history_unavailable(kept.error()));
+    // Removed only once the history gives the same bytes back.
+    auto back = target->store.read(target->key, kept->id);
+    if (!back || content_hash(*back) != hash) {
+      return std::unexpected(AppError::history_unavailable(AppError::io("the kept copy does not match")));
+    }
+    if (auto gone = unlink_at(folder->get(), copy.name); !gone) return std::unexpected(concerning(gone.error(), path));
+  }
+  if (auto flushed = full_flush(folder->get()); !flushed) return std::unexpected(concerning(flushed.error(), path));
   return listing(target->store, target->key, path);
 }
 

@@ -9,10 +9,12 @@
 //   a listing: {"path", "versions": [{"id","keptAt","size","contentHash"}]
 //              newest first, "beside": [{"id","name","modifiedAt","size",
 //              "contentHash"}] oldest first}
-//   a version read: {"id","keptAt","size","contentHash","text"}
+//   a version read: {"id","keptAt","size","contentHash","text"} (a copy
+//              beside the file: keptAt is its modification time)
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,14 @@ std::expected<Json, AppError> read_history_version(AppState& state, HistoryStore
 std::expected<Json, AppError> delete_history_version(AppState& state, HistoryStore* history, std::string_view path,
                                                      std::string_view id);
 std::expected<Json, AppError> delete_history(AppState& state, HistoryStore* history, std::string_view path);
+
+// move_beside_into_history: the copies beside the file (or the one of
+// `id`), each kept as a version (at its modification time), read back and
+// compared by hash, then removed from the folder; the listing afterwards.
+// Errors: historyUnavailable (the history cannot take one: it stays beside
+// the file), notFound for an id no listing gave, the OS error of a removal.
+std::expected<Json, AppError> move_beside_into_history(AppState& state, HistoryStore* history,
+                                                       std::string_view path, const std::optional<std::string>& id);
 
 // history_files: every file inside the last scan's root that has history,
 // [{"path","versions","newestAt","exists"}], sorted by path; `exists` is

@@ -76,6 +76,14 @@ std::expected<std::optional<std::string>, std::string> content_hash_arg(const Br
   return std::optional<std::string>(std::move(*text));
 }
 
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const BridgeMessage& message,
+                                                                           std::string_view key) {
+  if (message.fields.find(key) == message.fields.end()) return std::nullopt;
+  auto text = string_arg(message, key);
+  if (!text) return std::unexpected(text.error());
+  return std::optional<std::string>(std::move(*text));
+}
+
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
                                                            std::string_view key) {
   auto value = lookup(message, key);

@@ -40,6 +40,10 @@ std::expected<std::vector<std::string>, std::string> string_list_arg(const Bridg
 std::expected<std::optional<std::string>, std::string> content_hash_arg(const BridgeMessage& message,
                                                                         std::string_view key);
 
+// An optional string: absent is nullopt; present, as string_arg.
+std::expected<std::optional<std::string>, std::string> optional_string_arg(const BridgeMessage& message,
+                                                                           std::string_view key);
+
 // A WriteOptions argument (wire/write_options_decode.h).
 std::expected<WriteOptions, std::string> write_options_arg(const BridgeMessage& message,
                                                            std::string_view key);
@@ -57,6 +61,9 @@ namespace arg {
 constexpr ArgSpec<std::string> text(std::string_view key) { return {key, &string_arg}; }
 constexpr ArgSpec<std::vector<std::string>> texts(std::string_view key) { return {key, &string_list_arg}; }
 constexpr ArgSpec<std::optional<std::string>> content_hash(std::string_view key) { return {key, &content_hash_arg}; }
+constexpr ArgSpec<std::optional<std::string>> optional_text(std::string_view key) {
+  return {key, &optional_string_arg};
+}
 constexpr ArgSpec<WriteOptions> write_options(std::string_view key) { return {key, &write_options_arg}; }
 }  // namespace arg
 

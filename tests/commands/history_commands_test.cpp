@@ -142,6 +142,36 @@ TEST_F(HistoryCommands, PathsAndIdsFromThePageStayInTheirPlace) {
   EXPECT_EQ(call(before_any_scan, {{"cmd", "list_history"}, {"path", env}}).value["type"], "InvalidRootPath");
 }
 
+// Copies that earlier saves left beside the file: listed, readable, and
+// moved into the history, leaving the project folder with the file alone.
+TEST_F(HistoryCommands, CopiesBesideTheFileMoveIntoTheHistory) {
+  tree.file("projects/app/..env.backup-20250101120000", "A=old\n");
+  tree.file("projects/app/..env.backup-20250101120000-1", "A=older\n");
+  tree.file("projects/app/..env.backup-2025", "not ours\n");
+  tree.file("projects/app/..env.local.backup-20250101120000", "another file's\n");
+  const Reply listed = list(env);
+  ASSERT_TRUE(listed.ok) << listed.value;
+  const auto& beside = listed.value["beside"];
+  ASSERT_EQ(beside.size(), 2u) << listed.value;
+  EXPECT_EQ(beside[0]["name"], "..env.backup-20250101120000");
+  EXPECT_EQ(beside[0]["id"], "beside-20250101120000");
+  EXPECT_EQ(beside[1]["contentHash"], content_hash("A=older\n"));
+  EXPECT_EQ(read(env, "beside-20250101120000-1").value["text"], "A=older\n");
+  for (const std::string bad : std::vector<std::string>{"beside-2025", "beside-../../x", "beside-20250101120000-0"}) {
+    EXPECT_EQ(read(env, bad).value["reason"], "notFound") << bad;
+  }
+
+  const Reply moved = call(dispatcher, {{"cmd", "move_beside_into_history"}, {"path", env}});
+  ASSERT_TRUE(moved.ok) << moved.value;
+  EXPECT_EQ(moved.value["beside"], nlohmann::json::array());
+  ASSERT_EQ(moved.value["versions"].size(), 2u);
+  std::set<std::string> kept;
+  for (const auto& v : moved.value["versions"]) kept.insert(read(env, v["id"]).value["text"]);
+  EXPECT_EQ(kept, (std::set<std::string>{"A=old\n", "A=older\n"}));
+  EXPECT_EQ(names_in(tree.path("projects/app")),
+            (std::set<std::string>{".env", "..env.backup-2025", "..env.local.backup-20250101120000"}));
+}
+
 TEST_F(HistoryCommands, AVersionThatCannotBeKeptStopsTheSave) {
   // The data folder is a file: the history folder cannot be made.
   tree.file("blocked", "");

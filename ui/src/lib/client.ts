@@ -123,6 +123,16 @@ export function deleteHistory(path: string): Promise<HistoryListing> {
   return invokeCommand<HistoryListing>("delete_history", { path });
 }
 
+/**
+ * Moves the copies that earlier saves left beside the file (listing's
+ * `beside`; one by its id, or all) into the history: each is kept, checked
+ * by its hash, then removed from the folder. Answers the listing afterwards;
+ * a copy the history could not take stays ("historyUnavailable").
+ */
+export function moveBesideIntoHistory(path: string, versionId?: string): Promise<HistoryListing> {
+  return invokeCommand<HistoryListing>("move_beside_into_history", versionId === undefined ? { path } : { path, versionId });
+}
+
 /** Every file inside the scanned folder that has history, those deleted since included. */
 export function historyFiles(): Promise<HistoryFile[]> {
   return invokeCommand<HistoryFile[]>("history_files");
@@ -227,6 +237,7 @@ export interface CommandClient {
   deleteHistoryVersion?: typeof deleteHistoryVersion;
   deleteHistory?: typeof deleteHistory;
   historyFiles?: typeof historyFiles;
+  moveBesideIntoHistory?: typeof moveBesideIntoHistory;
 }
 
 export const commandClient: CommandClient = {
@@ -248,4 +259,5 @@ export const commandClient: CommandClient = {
   deleteHistoryVersion,
   deleteHistory,
   historyFiles,
+  moveBesideIntoHistory,
 };
