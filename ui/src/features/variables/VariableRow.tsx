@@ -148,6 +148,7 @@ export const VariableRow = memo(function VariableRow({
         />
         <ValueField
           label={t("valueLabel", { key: name })}
+          title={t("valueNewLine")}
           value={value}
           masked={masked}
           readOnly={tooLong}
@@ -264,6 +265,8 @@ function KeyField({ inputRef, name, label, onChange, onBlur }: KeyFieldProps) {
 
 type ValueFieldProps = {
   label: string;
+  /** The field's tooltip: how to start a new line. */
+  title: string;
   value: string;
   masked: boolean;
   readOnly: boolean;
@@ -276,7 +279,7 @@ type ValueFieldProps = {
  * value that gains or loses its last line feed changes the kind of field:
  * the new field takes over the focus and the caret.
  */
-function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProps) {
+function ValueField({ label, title, value, masked, readOnly, onChange }: ValueFieldProps) {
   const field = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   // Where the caret stands after the user's last edit, until it is drawn.
   const caret = useRef<number | null>(null);
@@ -304,6 +307,7 @@ function ValueField({ label, value, masked, readOnly, onChange }: ValueFieldProp
   const common = {
     ref: field,
     "aria-label": label,
+    title,
     "data-value-field": true,
     readOnly,
     spellCheck: false,

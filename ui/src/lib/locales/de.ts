@@ -100,6 +100,7 @@ export const de: TranslationTable = {
   cancel: "Abbrechen",
   revertQuestion: "Alle ungespeicherten Änderungen an {{file}} verwerfen?",
   tryAgain: "Erneut versuchen",
+  valueNewLine: "Umschalt+Eingabe beginnt eine neue Zeile im Wert.",
   fileChangedTitle: "Datei auf der Festplatte geändert",
   fileChangedDescription: "{{file}} wurde von einem anderen Programm geändert, nachdem du sie geöffnet hast.",
   reload: "Neu laden",

@@ -106,6 +106,7 @@ export const en = {
   cancel: "Cancel",
   revertQuestion: "Discard all unsaved changes to {{file}}?",
   tryAgain: "Try again",
+  valueNewLine: "Shift+Enter starts a new line in the value.",
   fileChangedTitle: "File changed on disk",
   fileChangedDescription: "{{file}} was changed by another program after you opened it.",
   reload: "Reload",

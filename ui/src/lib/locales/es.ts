@@ -100,6 +100,7 @@ export const es: TranslationTable = {
   cancel: "Cancelar",
   revertQuestion: "¿Descartar todos los cambios sin guardar de {{file}}?",
   tryAgain: "Reintentar",
+  valueNewLine: "Mayús+Intro empieza una línea nueva en el valor.",
   fileChangedTitle: "El archivo cambió en el disco",
   fileChangedDescription: "Otro programa modificó {{file}} después de que lo abriste.",
   reload: "Recargar",

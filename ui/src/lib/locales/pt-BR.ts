@@ -100,6 +100,7 @@ export const ptBR: TranslationTable = {
   cancel: "Cancelar",
   revertQuestion: "Descartar todas as alterações não salvas de {{file}}?",
   tryAgain: "Tentar novamente",
+  valueNewLine: "Shift+Enter começa uma nova linha no valor.",
   fileChangedTitle: "Arquivo alterado no disco",
   fileChangedDescription: "{{file}} foi alterado por outro programa depois que você o abriu.",
   reload: "Recarregar",
