@@ -11,6 +11,7 @@
 #include "commands/watch_files.h"
 #include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
+#include "envfile/gitignore_append.h"
 #include "envfile/leftover_temps.h"
 #include "gitquery/git_status.h"
 #include "projectfiles/read_project_files.h"
@@ -19,6 +20,8 @@
 #include "usages/open_usage.h"
 #include "wire/command_args.h"
 #include "wire/env_read_entry.h"
+#include "wire/json.h"
+#include "wire/path_text.h"
 
 namespace tessary {
 namespace {
@@ -144,6 +147,15 @@ Prepared history_move_beside(const CommandContext& context, const BridgeMessage&
              });
 }
 
+Prepared gitignore(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::text("pattern")),
+             [&context](const std::string& path, const std::string& pattern) -> std::expected<Json, AppError> {
+               auto appended = append_to_gitignore(context.state, path, pattern);
+               if (!appended) return std::unexpected(appended.error());
+               return Json{{"path", lossy_utf8(appended->path)}, {"added", appended->added}};
+             });
+}
+
 Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
   return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
 }
@@ -169,6 +181,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"delete_history", Queue::file_worker, &history_delete},
     {"history_files", Queue::file_worker, &history_list_files},
     {"move_beside_into_history", Queue::file_worker, &history_move_beside},
+    {"add_to_gitignore", Queue::file_worker, &gitignore},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

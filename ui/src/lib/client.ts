@@ -133,6 +133,17 @@ export function moveBesideIntoHistory(path: string, versionId?: string): Promise
   return invokeCommand<HistoryListing>("move_beside_into_history", versionId === undefined ? { path } : { path, versionId });
 }
 
+/**
+ * Appends `pattern` as a line to the .gitignore in the folder of the env
+ * file at `path` (made when absent; a last line without a line feed gets
+ * one first). Answers that .gitignore's path and whether the line was added
+ * (false: it was there already). Fails with reason "notInRepository",
+ * "invalidName" (a pattern with a line break) or "readOnly".
+ */
+export function addToGitignore(path: string, pattern: string): Promise<{ path: string; added: boolean }> {
+  return invokeCommand<{ path: string; added: boolean }>("add_to_gitignore", { path, pattern });
+}
+
 /** Every file inside the scanned folder that has history, those deleted since included. */
 export function historyFiles(): Promise<HistoryFile[]> {
   return invokeCommand<HistoryFile[]>("history_files");
@@ -238,6 +249,7 @@ export interface CommandClient {
   deleteHistory?: typeof deleteHistory;
   historyFiles?: typeof historyFiles;
   moveBesideIntoHistory?: typeof moveBesideIntoHistory;
+  addToGitignore?: typeof addToGitignore;
 }
 
 export const commandClient: CommandClient = {
@@ -260,4 +272,5 @@ export const commandClient: CommandClient = {
   deleteHistory,
   historyFiles,
   moveBesideIntoHistory,
+  addToGitignore,
 };
