@@ -232,8 +232,10 @@ describe("a save after another program changed the file", () => {
     expect(page.writes().map((write) => write.expectedHash)).toEqual([hashOf(TEXT), hashOf(OUTSIDE)]);
     await waitFor(() => expect(dot()).toBeNull());
     // The next save expects what this one wrote, so it is not refused.
+    setHost("db.internal.2");
     await page.user.click(screen.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(page.writes()).toHaveLength(3));
+    expect(page.writes()[2]!.expectedHash).toBe(hashOf("# db\nDB_HOST=db.internal\nDB_PASS=hunter2\n"));
     expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 });
@@ -295,14 +297,13 @@ describe("line endings", () => {
     expect(dot()).toBeNull();
     await page.user.click(screen.getByRole("tab", { name: "Raw" }));
     expect(await rawEditorText()).toBe("# db\nDB_HOST=localhost\nDB_PASS=hunter2\n");
-    await page.user.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(page.writes()).toHaveLength(1));
-    expect(page.writes()[0]!.content).toBe(CRLF);
+    // Shown as lines, the file is not changed by that: nothing to save.
+    expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
 
     await page.user.click(screen.getByRole("tab", { name: "Table" }));
     setHost("db.internal");
     await page.user.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(page.writes()).toHaveLength(2));
+    await waitFor(() => expect(page.writes()).toHaveLength(1));
     expect(page.files.get(ENV)).toBe("# db\r\nDB_HOST=db.internal\r\nDB_PASS=hunter2\r\n");
     await waitFor(() => expect(dot()).toBeNull());
   });
