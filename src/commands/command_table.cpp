@@ -12,6 +12,7 @@
 #include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
 #include "envfile/gitignore_append.h"
+#include "envfile/new_env_file.h"
 #include "envfile/leftover_temps.h"
 #include "gitquery/git_status.h"
 #include "projectfiles/read_project_files.h"
@@ -156,6 +157,20 @@ Prepared gitignore(const CommandContext& context, const BridgeMessage& message) 
              });
 }
 
+Prepared new_file(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("folder"), arg::text("name"), arg::text("content")),
+             [&context](const std::string& folder, const std::string& name, const std::string& content) {
+               return create_env_file(context.state, folder, name, content);
+             });
+}
+
+Prepared duplicate_file(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path"), arg::text("name")),
+             [&context](const std::string& path, const std::string& name) {
+               return duplicate_env_file(context.state, path, name);
+             });
+}
+
 Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
   return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
 }
@@ -182,6 +197,8 @@ constexpr auto kCommands = std::to_array<Command>({
     {"history_files", Queue::file_worker, &history_list_files},
     {"move_beside_into_history", Queue::file_worker, &history_move_beside},
     {"add_to_gitignore", Queue::file_worker, &gitignore},
+    {"create_env_file", Queue::file_worker, &new_file},
+    {"duplicate_env_file", Queue::file_worker, &duplicate_file},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

@@ -5,7 +5,7 @@ import { getBridge, type CloseQuestionTexts } from "@/lib/bridge";
 import { textLines } from "@/lib/lineModel";
 import type { AppError, EnvDocument, EnvDocumentAnswer, EnvReadEntry, GitStatusEntry, PathRefused, ScanResult, WriteOptions } from "@/lib/types";
 import type { UsageReport } from "@/lib/usages/types";
-import type { ErrorReason, HistoryFile, HistoryListing, HistoryVersionText } from "@/lib/types";
+import type { EnvFileRef, ErrorReason, HistoryFile, HistoryListing, HistoryVersionText } from "@/lib/types";
 
 /**
  * A command that the core service answered with a failure. `value` is the
@@ -144,6 +144,21 @@ export function addToGitignore(path: string, pattern: string): Promise<{ path: s
   return invokeCommand<{ path: string; added: boolean }>("add_to_gitignore", { path, pattern });
 }
 
+/**
+ * Makes `name` (".env" or ".env.<letters, digits, . - _>") in `folder` (a
+ * folder inside the scanned one) holding `content`, mode 0600; answers its
+ * record, which the page may open at once. Fails with reason "invalidName"
+ * or "alreadyExists" (nothing is replaced), or PathNotAllowed.
+ */
+export function createEnvFile(folder: string, name: string, content: string): Promise<EnvFileRef> {
+  return invokeCommand<EnvFileRef>("create_env_file", { folder, name, content });
+}
+
+/** Makes `name` beside the file at `path` as a copy of it (bytes and mode); answers its record. */
+export function duplicateEnvFile(path: string, name: string): Promise<EnvFileRef> {
+  return invokeCommand<EnvFileRef>("duplicate_env_file", { path, name });
+}
+
 /** Every file inside the scanned folder that has history, those deleted since included. */
 export function historyFiles(): Promise<HistoryFile[]> {
   return invokeCommand<HistoryFile[]>("history_files");
@@ -250,6 +265,8 @@ export interface CommandClient {
   historyFiles?: typeof historyFiles;
   moveBesideIntoHistory?: typeof moveBesideIntoHistory;
   addToGitignore?: typeof addToGitignore;
+  createEnvFile?: typeof createEnvFile;
+  duplicateEnvFile?: typeof duplicateEnvFile;
 }
 
 export const commandClient: CommandClient = {
@@ -273,4 +290,6 @@ export const commandClient: CommandClient = {
   historyFiles,
   moveBesideIntoHistory,
   addToGitignore,
+  createEnvFile,
+  duplicateEnvFile,
 };
