@@ -1,3 +1,4 @@
+import type { CSSProperties } from "react";
 import { useTranslation } from "react-i18next";
 import { Toaster as Sonner } from "sonner";
 
@@ -10,6 +11,8 @@ export function Toaster() {
     <Sonner
       position="bottom-left"
       offset={{ bottom: 16, left: 16 }}
+      // As wide as the project list, so no toast covers a field of the editor.
+      style={{ "--width": "12rem" } as CSSProperties}
       duration={4000}
       visibleToasts={3}
       richColors
