@@ -61,7 +61,7 @@ export function ProblemsTab() {
       problem={problem}
       text={problemSentence(problem, t, i18n.language, !masked)}
       onShow={() => dispatch({ type: "lineShown", line: problem.line })}
-      onFix={problem.fix ? () => fix(problem.fix!, problem) : undefined}
+      onFix={problem.fix ? (fixId: FixId) => fix(fixId, problem) : undefined}
     />
   );
 
@@ -100,7 +100,7 @@ type ProblemEntryProps = {
   problem: FileProblem;
   text: string;
   onShow: () => void;
-  onFix?: () => void;
+  onFix?: (fix: FixId) => void;
 };
 
 function ProblemEntry({ problem, text, onShow, onFix }: ProblemEntryProps) {
@@ -118,11 +118,15 @@ function ProblemEntry({ problem, text, onShow, onFix }: ProblemEntryProps) {
       >
         {t("problemLine", { line, text })}
       </button>
-      {onFix && problem.fix && (
-        <Button variant="outline" size="sm" className="shrink-0" onClick={onFix}>
-          {t(FIX_NAMES[problem.fix])}
-        </Button>
-      )}
+      {onFix &&
+        [problem.fix, ...(problem.moreFixes ?? [])].map(
+          (fix) =>
+            fix && (
+              <Button key={fix} variant="outline" size="sm" className="shrink-0" onClick={() => onFix(fix)}>
+                {t(FIX_NAMES[fix])}
+              </Button>
+            ),
+        )}
     </li>
   );
 }

@@ -136,7 +136,7 @@ describe("secrets where they leak", () => {
 describe("fixes", () => {
   function fixed(text: string, fix: FixId, loader: LoaderId = "node", context = PLAIN): string {
     const lines = textLines(text);
-    const problem = checkFile(lines, loader, context).find((candidate) => candidate.fix === fix || fix === "fixAllStyle");
+    const problem = checkFile(lines, loader, context).find((candidate) => candidate.fix === fix || candidate.moreFixes?.includes(fix) || fix === "fixAllStyle");
     if (!problem) throw new Error(`no problem with the fix ${fix}`);
     const result = applyFix(fix, problem, lines, loader);
     if (!result) throw new Error(`${fix} was not made`);
@@ -148,6 +148,8 @@ describe("fixes", () => {
     ["quoteValue", "export A = it's#1\n", "export A = \"it's#1\"\n"],
     ["keepLast", "A=1\nB=2\nA=\"x\ny\"\nA=3\n", "B=2\nA=3\n"],
     ["addEquals", "A=1\n  export TOKEN  # later\n", "A=1\n  export TOKEN=  # later\n"],
+    ["commentOut", "A=1\nnot an assignment\n", "A=1\n# not an assignment\n"],
+    ["removeLine", "A=1\nnot an assignment\nB=2\n", "A=1\nB=2\n"],
     ["removeByteOrderMark", "\ufeffA=1\n", "A=1\n"],
     ["trimTrailingBlanks", "A=1  \n", "A=1\n"],
   ] as [FixId, string, string][])("%s: %j becomes %j", (fix, text, expected) => {
@@ -155,6 +157,15 @@ describe("fixes", () => {
     expect(result).toBe(expected);
     // The fix leaves no problem of its kind behind.
     expect(checkFile(textLines(result), "node", PLAIN).filter((problem) => problem.fix === fix)).toEqual([]);
+  });
+
+  test.each([
+    ["one word", "A=1\nTOKEN\n", ["addEquals", "commentOut", "removeLine"]],
+    ["one word with export and a comment", "A=1\nexport TOKEN # later\n", ["addEquals", "commentOut", "removeLine"]],
+    ["several words", "A=1\nnot an assignment\n", ["commentOut", "removeLine"]],
+  ])("a line without \"=\", %s: offers %j", (_name, text, offered) => {
+    const problem = checkFile(textLines(text), "node", PLAIN).find((candidate) => candidate.line === 1 && candidate.fix !== undefined)!;
+    expect([problem.fix, ...(problem.moreFixes ?? [])]).toEqual(offered);
   });
 
   test("quoting makes every loader, the real dotenv among them, read the text written after \"=\"", () => {

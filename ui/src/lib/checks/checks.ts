@@ -7,7 +7,7 @@
 import { secretKind } from "@/lib/checks/secrets";
 import { lineOf, readLines, valueMap, type FileReading, type LoaderId, type Variable } from "@/lib/reading/reading";
 import { CHECKED_LOADERS } from "@/lib/reading/writeBack";
-import { fixFor } from "@/lib/checks/fixes";
+import { fixFor, moreFixesFor } from "@/lib/checks/fixes";
 import type { CheckContext, CheckId, FileProblem, Severity } from "@/lib/checks/types";
 import { BLANK, EQUALS_WITH_BLANKS, TRAILING_BLANKS, insideValue } from "@/lib/checks/lines";
 
@@ -45,6 +45,8 @@ export function checkFile(lines: readonly string[], loader: LoaderId, context: C
   for (const problem of problems) {
     const fix = fixFor(problem, lines, loader, context);
     if (fix) problem.fix = fix;
+    const more = moreFixesFor(fix);
+    if (more.length > 0) problem.moreFixes = more;
   }
   // A line a refusing loader stops at says it once, as the error.
   const refusedLines = new Set(problems.filter((problem) => problem.check === "refused").map((problem) => problem.line));

@@ -27,9 +27,28 @@ export function fixFor(problem: FileProblem, lines: readonly string[], loader: L
     const trimmed = trimEnd(reading, problem.line, text);
     return trimmed !== text && sameLineReading(text, trimmed) ? candidate : null;
   }
-  if (candidate === "addEquals") return addEquals(lines, problem.line) ? candidate : null;
+  if (candidate === "addEquals") {
+    const text = lines[problem.line];
+    if (text === undefined || text.includes("=")) return null;
+    return isOneWord(text) && addEquals(lines, problem.line) ? candidate : "commentOut";
+  }
   return candidate;
 }
+
+/**
+ * The fixes offered beside the first one: a line without "=" can always be
+ * commented out or removed ("Add \"=\"" is offered first only for a line of
+ * one word, which reads as a name with an empty value).
+ */
+export function moreFixesFor(fix: FixId | null): FixId[] {
+  if (fix === "addEquals") return ["commentOut", "removeLine"];
+  if (fix === "commentOut") return ["removeLine"];
+  return [];
+}
+
+// One word, perhaps after "export" and before a comment: a name whose "=" is missing.
+const ONE_WORD = /^[ \t\ufeff]*(?:export[ \t]+)?[^\s=#]+[ \t]*(?:#.*)?$/;
+const isOneWord = (text: string | undefined) => text !== undefined && ONE_WORD.test(text);
 
 function candidateFix(problem: FileProblem, context: CheckContext): FixId | null {
   switch (problem.check) {
@@ -67,6 +86,10 @@ export function applyFix(fix: FixId, problem: FileProblem, lines: readonly strin
       return problem.key === undefined ? null : keepLast(lines, problem.key, loader);
     case "addEquals":
       return addEquals(lines, problem.line);
+    case "commentOut":
+      return lines[problem.line] === undefined ? null : replaceLine(lines, problem.line, `# ${lines[problem.line]!}`);
+    case "removeLine":
+      return lines[problem.line] === undefined ? null : lines.filter((_, index) => index !== problem.line);
     case "usePlaceholder":
       return problem.key === undefined ? null : (setValue(lines, problem.key, placeholderFor(problem.key), loader)?.lines ?? null);
     case "removeByteOrderMark":

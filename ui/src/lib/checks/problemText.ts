@@ -47,6 +47,8 @@ export const FIX_NAMES: Record<FixId, TranslationKey> = {
   quoteValue: "fixQuoteValue",
   keepLast: "fixKeepLast",
   addEquals: "fixAddEquals",
+  commentOut: "fixCommentOut",
+  removeLine: "fixRemoveLine",
   usePlaceholder: "fixUsePlaceholder",
   removeByteOrderMark: "fixRemoveByteOrderMark",
   trimTrailingBlanks: "fixTrimTrailingBlanks",

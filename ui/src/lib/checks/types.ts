@@ -27,6 +27,8 @@ export type FixId =
   | "quoteValue"
   | "keepLast"
   | "addEquals"
+  | "commentOut"
+  | "removeLine"
   | "usePlaceholder"
   | "removeByteOrderMark"
   | "trimTrailingBlanks"
@@ -52,6 +54,8 @@ export interface FileProblem {
   /** Secrets: what the value looks like. */
   kind?: SecretKind;
   fix?: FixId;
+  /** Other fixes offered beside `fix`. */
+  moreFixes?: FixId[];
 }
 
 export interface CheckContext {

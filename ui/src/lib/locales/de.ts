@@ -209,6 +209,8 @@ export const de: TranslationTable = {
   fixQuoteValue: "Wert in Anführungszeichen setzen",
   fixKeepLast: "Nur den letzten behalten",
   fixAddEquals: "\"=\" hinzufügen",
+  fixCommentOut: "Auskommentieren",
+  fixRemoveLine: "Zeile entfernen",
   fixUsePlaceholder: "Durch Platzhalter ersetzen",
   fixRemoveByteOrderMark: "Byte-Reihenfolge-Markierung entfernen",
   fixTrimTrailingBlanks: "Leerzeichen am Zeilenende entfernen",

@@ -217,6 +217,8 @@ export const en = {
   fixQuoteValue: "Quote value",
   fixKeepLast: "Keep the last one",
   fixAddEquals: "Add \"=\"",
+  fixCommentOut: "Comment out",
+  fixRemoveLine: "Remove line",
   fixUsePlaceholder: "Replace with a placeholder",
   fixRemoveByteOrderMark: "Remove byte order mark",
   fixTrimTrailingBlanks: "Trim trailing blanks",

@@ -209,6 +209,8 @@ export const es: TranslationTable = {
   fixQuoteValue: "Poner el valor entre comillas",
   fixKeepLast: "Conservar la última",
   fixAddEquals: "Añadir \"=\"",
+  fixCommentOut: "Comentar",
+  fixRemoveLine: "Quitar línea",
   fixUsePlaceholder: "Sustituir por un marcador",
   fixRemoveByteOrderMark: "Quitar la marca de orden de bytes",
   fixTrimTrailingBlanks: "Quitar espacios finales",

@@ -210,6 +210,8 @@ export const ja: TranslationTable = {
   fixQuoteValue: "値を引用符で囲む",
   fixKeepLast: "最後のものだけ残す",
   fixAddEquals: "「=」を追加",
+  fixCommentOut: "コメントアウト",
+  fixRemoveLine: "行を削除",
   fixUsePlaceholder: "プレースホルダーに置き換える",
   fixRemoveByteOrderMark: "バイトオーダーマークを削除",
   fixTrimTrailingBlanks: "行末の空白を削除",

@@ -209,6 +209,8 @@ export const ptBR: TranslationTable = {
   fixQuoteValue: "Colocar o valor entre aspas",
   fixKeepLast: "Manter a última",
   fixAddEquals: "Adicionar \"=\"",
+  fixCommentOut: "Comentar",
+  fixRemoveLine: "Remover linha",
   fixUsePlaceholder: "Substituir por um marcador",
   fixRemoveByteOrderMark: "Remover a marca de ordem de bytes",
   fixTrimTrailingBlanks: "Remover espaços finais",
