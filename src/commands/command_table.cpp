@@ -9,6 +9,7 @@
 #include "commands/history_commands.h"
 #include "commands/own_change.h"
 #include "commands/watch_files.h"
+#include "desktop/trash.h"
 #include "envfile/env_batch_reader.h"
 #include "envfile/env_reader.h"
 #include "envfile/gitignore_append.h"
@@ -171,6 +172,11 @@ Prepared duplicate_file(const CommandContext& context, const BridgeMessage& mess
              });
 }
 
+Prepared trash_file(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("path")),
+             [&context](const std::string& path) { return trash_env_file(context.state, path); });
+}
+
 Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
   return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
 }
@@ -199,6 +205,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"add_to_gitignore", Queue::file_worker, &gitignore},
     {"create_env_file", Queue::file_worker, &new_file},
     {"duplicate_env_file", Queue::file_worker, &duplicate_file},
+    {"trash_env_file", Queue::file_worker, &trash_file},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

@@ -159,6 +159,15 @@ export function duplicateEnvFile(path: string, name: string): Promise<EnvFileRef
   return invokeCommand<EnvFileRef>("duplicate_env_file", { path, name });
 }
 
+/**
+ * Moves the file at `path` to the desktop's trash (it can be got back from
+ * there); the file is no longer one the core admits. Fails with reason
+ * "trashUnavailable" when no trash can take it.
+ */
+export async function trashEnvFile(path: string): Promise<void> {
+  await invokeCommand("trash_env_file", { path });
+}
+
 /** Every file inside the scanned folder that has history, those deleted since included. */
 export function historyFiles(): Promise<HistoryFile[]> {
   return invokeCommand<HistoryFile[]>("history_files");
@@ -267,6 +276,7 @@ export interface CommandClient {
   addToGitignore?: typeof addToGitignore;
   createEnvFile?: typeof createEnvFile;
   duplicateEnvFile?: typeof duplicateEnvFile;
+  trashEnvFile?: typeof trashEnvFile;
 }
 
 export const commandClient: CommandClient = {
@@ -292,4 +302,5 @@ export const commandClient: CommandClient = {
   addToGitignore,
   createEnvFile,
   duplicateEnvFile,
+  trashEnvFile,
 };
