@@ -3,7 +3,7 @@ import { EditorCard } from "@/features/editor/EditorCard";
 import { DiskChangeBanner } from "@/features/leaveGuard";
 import { LeaveGuard } from "@/features/leaveGuard/LeaveGuard";
 import { LazyQuestionDialog } from "@/features/leaveGuard/LazyQuestionDialog";
-import { BackupIgnoreNote, CompareTab, ExampleComparison, GitBadge, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
+import { CompareTab, ExampleComparison, GitBadge, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
 import { EnvironmentTab } from "@/features/environment";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
@@ -53,7 +53,6 @@ export function App() {
               title={<MainTitle />}
               table={<VariableTable />}
               readAs={<ReadAsSelect />}
-              note={<BackupIgnoreNote />}
               banners={EDITOR_BANNERS}
               comparison={<ExampleComparison />}
               compareTab={<CompareTab />}

@@ -12,8 +12,8 @@ afterEach(() => {
 describe("translation tables", () => {
   const english = TABLES.en;
 
-  test("English has the 53 keys of the texts with the language's own name, the 6 spoken names, two texts of 3 plural forms, the 12 texts about unsaved edits, the 18 about project health (2 of them plural forms), the 2 of the raw editor and the 20 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, the 63 of the problems found in a file (3 of them plural forms) and their fixes, the 4 of the status line, the 6 that orient in the table and the folder, the 13 that say a failure with its path (one of them about a folder) or try again, the 44 of searching all files and changing many at once (5 of them plural forms), the 16 of the keyboard shortcuts, and the 15 of what the program sees (its environment per mode and the references its loader expands), and the 9 of where the code reads each variable (one of them plural forms)", () => {
-    expect(Object.keys(english)).toHaveLength(297);
+  test("English has the 53 keys of the texts with the language's own name, the 6 spoken names, two texts of 3 plural forms, the 12 texts about unsaved edits, the 17 about project health (2 of them plural forms), the 2 of the raw editor and the 20 of its search panel, go-to-line prompt and announcements, the page's start failure, the 6 about reading values as a loader does, the 63 of the problems found in a file (3 of them plural forms) and their fixes, the 4 of the status line, the 6 that orient in the table and the folder, the 13 that say a failure with its path (one of them about a folder) or try again, the 44 of searching all files and changing many at once (5 of them plural forms), the 16 of the keyboard shortcuts, and the 15 of what the program sees (its environment per mode and the references its loader expands), and the 9 of where the code reads each variable (one of them plural forms), and the 29 of each file's history and the questions a save asks (2 of them plural forms)", () => {
+    expect(Object.keys(english)).toHaveLength(325);
   });
 
   test.each(LANGUAGES)("%s has the same keys and placeholders as English", (code) => {
@@ -114,7 +114,7 @@ describe("translation tables", () => {
         "Hinzugefügt: {{added}}, Aktualisiert: {{updated}}, Entfernt: {{removed}}{{backup}}",
       ],
     ],
-    ["fileSavedWithBackupSuffix", [" (con respaldo).", " (com backup).", " (バックアップあり)。", " (mit Backup)."]],
+    ["fileSavedWithBackupSuffix", [" (la versión anterior queda en el historial).", " (a versão anterior fica no histórico).", " (前のバージョンは履歴に残ります)。", " (die vorige Fassung bleibt im Verlauf)."]],
     ["fileSavedWithoutBackupSuffix", [".", ".", "。", "."]],
   ] as const)("fixed row %s", (key, [es, ptBR, ja, de]) => {
     expect([TABLES.es[key], TABLES["pt-BR"][key], TABLES.ja[key], TABLES.de[key]]).toEqual([es, ptBR, ja, de]);

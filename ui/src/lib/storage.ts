@@ -13,8 +13,15 @@ export const LAST_ROOT_KEY = "tessary:lastRoot";
 export const LANGUAGE_KEY = "tessary:language";
 /** The loader chosen per project folder: a JSON object from folder path to loader. */
 export const READ_AS_KEY = "tessary:readAs";
-/** Whether a save first keeps a time-stamped backup: "true" or "false". */
+/**
+ * Where "Backup on save" was remembered ("true" or "false") before saves kept
+ * history instead; read once and carried over to KEEP_HISTORY_KEY.
+ */
 export const BACKUP_KEY = "tessary:createBackup";
+/** Whether a save first keeps the file's old content in the history: "true" or "false". */
+export const KEEP_HISTORY_KEY = "tessary:keepHistory";
+/** How many versions the history keeps per file: a whole number. */
+export const VERSIONS_KEPT_KEY = "tessary:versionsKept";
 
 function localStorageOrNull(): Storage | null {
   try {

@@ -27,7 +27,7 @@ const editedLines = textLines("A=2\nC=3");
 
 describe("appReducer", () => {
   test("every start has values hidden, backups off, the table tab and no folder", () => {
-    expect(initialState).toMatchObject({ maskValues: true, createBackup: false, activeTab: "table", rootPath: null });
+    expect(initialState).toMatchObject({ maskValues: true, keepHistory: true, versionsKept: 50, activeTab: "table", rootPath: null });
   });
 
   test.each<[string, PageState, PageAction, Partial<PageState>]>([
@@ -48,9 +48,9 @@ describe("appReducer", () => {
     ],
     [
       "folderForgotten clears everything of the folder but the switches, the tab, the progress and the loaders",
-      { ...withDocument, maskValues: false, createBackup: true, scanState: "done", readAs: { "/p/app": "node" } },
+      { ...withDocument, maskValues: false, keepHistory: false, versionsKept: 9, scanState: "done", readAs: { "/p/app": "node" } },
       { type: "folderForgotten" },
-      { ...initialState, maskValues: false, createBackup: true, scanState: "done", readAs: { "/p/app": "node" }, activeTab: "diff" },
+      { ...initialState, maskValues: false, keepHistory: false, versionsKept: 9, scanState: "done", readAs: { "/p/app": "node" }, activeTab: "diff" },
     ],
     ["scanStart", withDocument, { type: "scanStart" }, { scanState: "scanning", statusMessage: { key: "scanningStatus" } }],
     [

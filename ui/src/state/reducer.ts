@@ -77,6 +77,10 @@ export interface WrittenFile {
 
 export type Question =
   | { kind: "discard"; fileName: string }
+  // A save whose old content the history could not keep: save without it, or not at all.
+  | { kind: "historyUnavailable"; fileName: string; reason: StatusText }
+  // A save of a file its owner may not write: replace it all the same (its mode kept), or not.
+  | { kind: "readOnly"; fileName: string }
   | { kind: "conflict"; fileName: string }
   // Revert drops every unsaved edit at once: asked first, with Discard and Cancel only.
   | { kind: "revert"; fileName: string };
@@ -102,7 +106,10 @@ export interface PageState {
   changedOnDisk: string | null;
   activeTab: EditorTab;
   maskValues: boolean;
-  createBackup: boolean;
+  /** Whether a save first keeps the file's old content in the history. */
+  keepHistory: boolean;
+  /** How many versions the history keeps per file. */
+  versionsKept: number;
   searchKey: string;
   /** The status line, drawn in the current language (also after it changes). */
   statusMessage: StatusText | null;
@@ -130,6 +137,9 @@ export interface PageState {
 /** A checked file's errors, warnings and secrets: how many, and the worst of them (null with none). */
 export type ProblemCount = { count: number; worst: "error" | "warning" | null };
 
+/** How many versions of a file the history keeps unless the user chose otherwise. */
+export const DEFAULT_VERSIONS_KEPT = 50;
+
 export const initialState: PageState = {
   rootPath: null,
   scanState: "idle",
@@ -144,7 +154,8 @@ export const initialState: PageState = {
   changedOnDisk: null,
   activeTab: "table",
   maskValues: true,
-  createBackup: false,
+  keepHistory: true,
+  versionsKept: DEFAULT_VERSIONS_KEPT,
   searchKey: "",
   statusMessage: null,
   gitStatus: {},
@@ -220,7 +231,8 @@ export type PageAction =
   | { type: "problemsCounted"; path: string } & ProblemCount
   | { type: "lineShown"; line: number }
   | { type: "lineToShowServed" }
-  | { type: "backupChosen"; on: boolean }
+  | { type: "keepHistoryChosen"; on: boolean }
+  | { type: "versionsKeptChosen"; count: number }
   | { type: "rescanSuccess"; groups: ProjectGroup[] }
   | { type: "rowFocusAsked"; key: string }
   | { type: "rowFocusServed" }
@@ -245,7 +257,8 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         scanState: _scanState,
         activeTab: _activeTab,
         maskValues: _mask,
-        createBackup: _backup,
+        keepHistory: _keepHistory,
+        versionsKept: _versionsKept,
         readAs: _readAs,
         ...cleared
       } = initialState;
@@ -403,8 +416,10 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         statusMessage: foundGroupsStatus(action.groups.length),
       };
     }
-    case "backupChosen":
-      return state.createBackup === action.on ? state : { ...state, createBackup: action.on };
+    case "keepHistoryChosen":
+      return state.keepHistory === action.on ? state : { ...state, keepHistory: action.on };
+    case "versionsKeptChosen":
+      return state.versionsKept === action.count ? state : { ...state, versionsKept: action.count };
     case "rowFocusAsked":
       return { ...state, activeTab: "table", rowToFocus: { key: action.key } };
     case "rowFocusServed":

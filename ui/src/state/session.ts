@@ -9,8 +9,9 @@ import { applyLanguage, storedLanguage, translate, type Translate } from "@/lib/
 import { hostNotices, type NoticeSource } from "@/lib/notices";
 import { notify as toastNotify, type Notify } from "@/lib/notify";
 import { storedLoaderChoices } from "@/lib/projectLoader";
-import { BACKUP_KEY, browserStorage, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
+import { BACKUP_KEY, browserStorage, KEEP_HISTORY_KEY, LAST_ROOT_KEY, VERSIONS_KEPT_KEY, type KeyValueStorage } from "@/lib/storage";
 import { createHandlers, type Handlers } from "@/state/handlers";
+import { versionsKeptOf } from "@/state/handlers/settings";
 import { initialState, type PageState } from "@/state/reducer";
 import { createListeners, createPageStore, type PageStore } from "@/state/store";
 import { createSearchKeeper, type SearchKeeper } from "@/state/searchKeeper";
@@ -93,6 +94,24 @@ export function createPageSession({
 }
 
 /**
+ * "Keep history" and "Versions kept per file" as remembered. A choice of the
+ * former "Backup on save" carries over once (on stays on, off stays off) and
+ * is then remembered under the new key only.
+ */
+function restoreHistorySettings(storage: KeyValueStorage, store: PageSession["store"]): void {
+  let keep = storage.getItem(KEEP_HISTORY_KEY);
+  const before = storage.getItem(BACKUP_KEY);
+  if (keep === null && (before === "true" || before === "false")) {
+    keep = before;
+    storage.setItem(KEEP_HISTORY_KEY, before);
+  }
+  if (before !== null) storage.removeItem(BACKUP_KEY);
+  if (keep === "true" || keep === "false") store.dispatch({ type: "keepHistoryChosen", on: keep === "true" });
+  const count = versionsKeptOf(storage.getItem(VERSIONS_KEPT_KEY));
+  if (count !== null) store.dispatch({ type: "versionsKeptChosen", count });
+}
+
+/**
  * Start-up restore: re-apply the stored language and the loaders chosen per
  * project folder and, when a folder is
  * remembered, show it and scan it (without the "Folder selected" toast a pick
@@ -102,8 +121,7 @@ export function restoreSession({ storage, store, handlers }: PageSession): Promi
   const language = storedLanguage(storage);
   if (language) applyLanguage(language);
   store.dispatch({ type: "loaderChoicesRestored", choices: storedLoaderChoices(storage) });
-  const backup = storage.getItem(BACKUP_KEY);
-  if (backup === "true" || backup === "false") store.dispatch({ type: "backupChosen", on: backup === "true" });
+  restoreHistorySettings(storage, store);
   const root = storage.getItem(LAST_ROOT_KEY);
   if (root === null || root === "") return Promise.resolve();
   store.dispatch({ type: "folderChosen", rootPath: root });

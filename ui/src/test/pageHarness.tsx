@@ -7,7 +7,7 @@ import { afterEach } from "vitest";
 import { App } from "@/App";
 import { i18n, type LanguageCode } from "@/lib/i18n";
 import { LANGUAGE_KEY, LAST_ROOT_KEY, type KeyValueStorage } from "@/lib/storage";
-import type { EnvFileRef, ProjectGroup } from "@/lib/types";
+import type { EnvFileRef, ProjectGroup, WriteOptions } from "@/lib/types";
 import { AppStateProvider } from "@/state/AppStateProvider";
 import { createFakeBridge, fakeGitStatus, installFakeBridge, type FakeBridge } from "@/test/fakeBridge";
 import { joinLines } from "@/lib/lineModel";
@@ -63,7 +63,7 @@ export type Page = {
   writes: () => WriteMessage[];
 };
 
-type WriteMessage = { path: string; content: string; options: { createBackup: boolean }; expectedHash?: string };
+type WriteMessage = { path: string; content: string; options: WriteOptions; expectedHash?: string };
 
 function groupsOf(paths: string[]): ProjectGroup[] {
   const byFolder = new Map<string, EnvFileRef[]>();

@@ -104,11 +104,11 @@ describe("save and revert", () => {
     await waitFor(() => expect(page.files.get(PATH)).toBe(after));
   });
 
-  test("Save writes the raw text with the backup choice and reports the counts", async () => {
+  test("Save writes the raw text with the history choice and the versions kept, and reports the counts", async () => {
     const page = await renderWithFile({ [PATH]: ENV }, "DB_HOST");
     fireEvent.change(screen.getByLabelText("Value of DB_HOST"), { target: { value: "h" } });
     await page.user.click(screen.getByRole("button", { name: "Remove OLD" }));
-    await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
+    await page.user.click(screen.getByRole("switch", { name: "Keep history" }));
     await page.user.click(screen.getByRole("button", { name: "Save" }));
 
     // The write follows the digest of the text, which the page computes first.
@@ -118,7 +118,7 @@ describe("save and revert", () => {
           cmd: "write_env_file",
           path: PATH,
           content: "# db\nDB_HOST=h\nDB_PASS=hunter2\n",
-          options: { createBackup: true },
+          options: { createBackup: false, keepHistory: false, versionsKept: 50 },
           expectedHash: hashOf(ENV),
         },
       ]),
@@ -129,7 +129,7 @@ describe("save and revert", () => {
       expect(page.toasts.at(-1)).toEqual({
         kind: "success",
         title: "File saved",
-        description: "Added: 0, Updated: 1, Removed: 1 (with backup).",
+        description: "Added: 0, Updated: 1, Removed: 1.",
       }),
     );
     expect(screen.getByText("File saved.")).toBeInTheDocument();

@@ -50,13 +50,13 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
   const maskValues = usePageSelector((state) => state.maskValues);
-  const createBackup = usePageSelector((state) => state.createBackup);
+  const keepHistory = usePageSelector((state) => state.keepHistory);
   const noFile = usePageSelector((state) => state.selectedFile === null);
   const unreadable = usePageSelector((state) => state.unreadable !== null);
   const dispatch = usePageDispatch();
   const asking = usePageSelector((state) => state.question !== null);
   const dirty = usePageSelector(isDirty);
-  const { saveFile, revertFile, loadCompareFiles, chooseBackup } = useHandlers();
+  const { saveFile, revertFile, loadCompareFiles, chooseKeepHistory } = useHandlers();
   // While a question is on screen the answer decides whether to save.
   useSaveShortcut(!noFile && !asking, saveFile);
   usePrefetchRawEditor();
@@ -78,9 +78,9 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
               className="pr-2"
             />
             <LabelledSwitch
-              label={t("backup")}
-              checked={createBackup}
-              onCheckedChange={(on) => chooseBackup(on)}
+              label={t("keepHistory")}
+              checked={keepHistory}
+              onCheckedChange={(on) => chooseKeepHistory(on)}
               className="pr-2"
             />
             <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>

@@ -1,6 +1,5 @@
 // Warnings about what git would keep of an env file: a badge on the file in
-// the list, a banner over the open file, and a line under the switches when
-// its backups would not be ignored.
+// the list and a banner over the open file.
 
 import { useTranslation } from "react-i18next";
 import { Badge } from "@/components/ui/badge";
@@ -39,12 +38,4 @@ export function TrackedFileBanner() {
       <OneLine full={t("trackedFileBanner")}>{t("trackedFileBanner")}</OneLine>
     </div>
   );
-}
-
-/** Under the switches while backups are on and git would not ignore the open file's backups. */
-export function BackupIgnoreNote() {
-  const { t } = useTranslation();
-  const show = usePageSelector((state) => state.createBackup && openFileGitStatus(state)?.backupIgnored === false);
-  if (!show) return null;
-  return <p className="mt-1 truncate text-right text-xs text-warning" title={t("backupNotIgnored")}>{t("backupNotIgnored")}</p>;
 }

@@ -187,19 +187,13 @@ describe("git leak guard", () => {
     ]);
   });
 
-  test("a tracked open file has a banner; its backups not being ignored is said while Backup on save is on", async () => {
+  test("a tracked open file has a banner, an untracked one none", async () => {
     const page = await renderWithFile(FILES, "A", { git: GIT });
     const banner = "This file is tracked by git, so its values are in the repository history.";
-    const note = "Backups of this file would not be ignored by git.";
     expect(await screen.findByText(banner)).toBeVisible();
-    expect(screen.queryByText(note)).toBeNull();
-    await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
-    expect(screen.getByText(note)).toBeVisible();
 
-    // Untracked, and its backups are ignored.
     await page.user.click(fileItem(".env.local"));
     await waitFor(() => expect(screen.queryByText(banner)).toBeNull());
-    expect(screen.queryByText(note)).toBeNull();
   });
 
   test("a failed git_status shows nothing at all", async () => {

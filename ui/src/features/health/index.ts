@@ -4,5 +4,5 @@
 
 export { CompareTab } from "@/features/health/CompareTab";
 export { ExampleComparison } from "@/features/health/ExampleComparison";
-export { BackupIgnoreNote, GitBadge, TrackedFileBanner } from "@/features/health/GitNotices";
+export { GitBadge, TrackedFileBanner } from "@/features/health/GitNotices";
 export { LeftoverTempsNotice } from "@/features/health/LeftoverTemps";

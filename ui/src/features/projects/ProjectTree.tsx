@@ -44,6 +44,8 @@ export function ProjectTree({ marks = {} }: { marks?: FileMarks }) {
   const { t } = useTranslation();
   const groups = usePageSelector((state) => state.groups);
   const selectedGroupId = usePageSelector((state) => state.selectedGroupId);
+  // Known of the open file only: its read says whether this user may write it.
+  const openReadOnly = usePageSelector((state) => state.document?.readOnly === true);
   const openFileId = usePageSelector((state) => state.selectedFile?.id ?? null);
   const scanning = usePageSelector((state) => state.scanState === "scanning");
   const dirty = usePageSelector(isDirty);
@@ -211,6 +213,9 @@ export function ProjectTree({ marks = {} }: { marks?: FileMarks }) {
                   <span className="min-w-0 font-medium break-all">{file.fileName}</span>
                   {unsaved !== null && (
                     <span role="img" aria-label={unsaved} title={unsaved} className="size-2 shrink-0 rounded-full bg-save" />
+                  )}
+                  {selected && openReadOnly && (
+                    <span className="shrink-0 rounded border border-border px-1 text-xs text-muted-foreground">{t("readOnlyMark")}</span>
                   )}
                   {marks.before?.(file)}
                   <ProblemMarker counted={problemCounts[file.absolutePath]} />

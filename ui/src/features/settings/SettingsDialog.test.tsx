@@ -58,26 +58,26 @@ describe("settings dialog", () => {
     await page.user.click(cardShow);
     const dialog = await openSettings(page);
     const show = dialog.getByRole("switch", { name: "Show values" });
-    const backup = dialog.getByRole("switch", { name: "Backup on save" });
+    const history = dialog.getByRole("switch", { name: "Keep history" });
     expect(show).toBeChecked();
-    expect(backup).not.toBeChecked();
+    expect(history).toBeChecked();
     await page.user.click(show);
-    await page.user.click(backup);
+    await page.user.click(history);
     await page.user.keyboard("{Escape}");
     expect(screen.getByRole("switch", { name: "Show values" })).not.toBeChecked();
-    expect(screen.getByRole("switch", { name: "Backup on save" })).toBeChecked();
+    expect(screen.getByRole("switch", { name: "Keep history" })).not.toBeChecked();
     expect(screen.getByLabelText("Value of A")).toHaveAttribute("type", "password");
   });
 
   test("Forget saved folder returns to the empty state and keeps the preferences", async () => {
     const page = await renderWithFile({ "/p/a/.env": "A=1\n" }, "A");
-    await page.user.click(screen.getByRole("switch", { name: "Backup on save" }));
+    await page.user.click(screen.getByRole("switch", { name: "Keep history" }));
     const dialog = await openSettings(page);
     await page.user.click(dialog.getByRole("button", { name: "Forget saved folder" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.getByText("Choose a folder to find and edit your .env files.")).toBeInTheDocument();
     expect(page.storage.getItem(LAST_ROOT_KEY)).toBeNull();
     const again = await openSettings(page);
-    expect(again.getByRole("switch", { name: "Backup on save" })).toBeChecked();
+    expect(again.getByRole("switch", { name: "Keep history" })).not.toBeChecked();
   });
 });

@@ -23,8 +23,12 @@ export interface HandlerDeps {
   search: SearchKeeper;
 }
 
-/** Answers to the discard question ("save", "discard") and the conflict question ("reload", "overwrite"). */
-export type Answer = "save" | "discard" | "reload" | "overwrite" | "cancel";
+/**
+ * Answers to the discard question ("save", "discard"), the conflict question
+ * ("reload", "overwrite"), a save the history failed ("saveWithout") and a
+ * read-only file's save ("replace").
+ */
+export type Answer = "save" | "discard" | "reload" | "overwrite" | "saveWithout" | "replace" | "cancel";
 
 export interface HandlerContext extends HandlerDeps {
   /** The settle function of the question on screen; one question at a time (question.ts). */

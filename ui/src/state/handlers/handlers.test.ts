@@ -370,11 +370,11 @@ describe("edits from the table", () => {
 
 describe("saveFile", () => {
   test.each([
-    [true, "Added: 1, Updated: 2, Removed: 0 (with backup)."],
+    [true, "Added: 1, Updated: 2, Removed: 0 (the previous version is kept in History)."],
     [false, "Added: 1, Updated: 2, Removed: 0."],
-  ])("backup %s: writes the raw text and reports the counts", async (createBackup, description) => {
+  ])("keep history %s: writes the raw text and reports the counts", async (keepHistory, description) => {
     const { bridge, state, toasts, handlers } = setup({
-      state: { ...openState(), createBackup },
+      state: { ...openState(), keepHistory, versionsKept: 7 },
       commands: { write_env_file: () => null },
     });
     handlers.applyRawText("A=2\n# c\nB=3\nNEW=x\n");
@@ -385,7 +385,7 @@ describe("saveFile", () => {
         cmd: "write_env_file",
         path: "/p/app/.env",
         content: "A=2\n# c\nB=3\nNEW=x\n",
-        options: { createBackup },
+        options: { createBackup: false, keepHistory, versionsKept: 7 },
         expectedHash: hashOf(texts["/p/app/.env"]!),
       },
     ]);
@@ -436,7 +436,7 @@ describe("saveFile", () => {
     await saving;
     expect(state().originalLines).toBe(otherBase);
     expect(drawn(state()).statusMessage).toBe("File saved.");
-    expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description: "Added: 0, Updated: 1, Removed: 1." }]);
+    expect(toasts).toStrictEqual([{ kind: "success", title: "File saved", description: "Added: 0, Updated: 1, Removed: 1 (the previous version is kept in History)." }]);
   });
 
   test("a failed write keeps everything and says why, with the path", async () => {
@@ -506,7 +506,7 @@ describe("clearSavedFolder", () => {
   test("forgets the folder and the open file, keeps the switches, closes settings", async () => {
     localStorage.setItem(LAST_ROOT_KEY, "/p");
     localStorage.setItem("tessary:language", "ja");
-    const kept = { scanState: "scanning", activeTab: "raw", maskValues: false, createBackup: true } as const;
+    const kept = { scanState: "scanning", activeTab: "raw", maskValues: false, keepHistory: false, versionsKept: 3 } as const;
     const { bridge, state, settings, handlers } = setup({ state: { ...openState(), ...kept, searchKey: "db" } });
     await handlers.clearSavedFolder();
     expect(localStorage.getItem(LAST_ROOT_KEY)).toBeNull();

@@ -36,7 +36,7 @@ import { answerQuestion } from "@/state/handlers/question";
 import { saveFile } from "@/state/handlers/save";
 import { rescan, runScan, stopScan } from "@/state/handlers/scan";
 import { applyEverywhere, openSearchHit, type EverywhereChange, type EverywhereResult } from "@/state/handlers/search";
-import { chooseBackup, chooseLoader } from "@/state/handlers/settings";
+import { chooseKeepHistory, chooseLoader, chooseVersionsKept } from "@/state/handlers/settings";
 import { chooseConvention, chooseMode, loadProjectFiles } from "@/state/handlers/environment";
 import type { ConventionId } from "@/lib/environments/conventions";
 
@@ -94,8 +94,10 @@ export interface Handlers {
   chooseMode(folder: string, mode: string): void;
   /** Scans the remembered folder again, keeping the open file and its edits. */
   rescan(): Promise<void>;
-  /** Whether saves keep a backup; remembered for the next start. */
-  chooseBackup(on: boolean): void;
+  /** Whether saves keep the old content in the history; remembered for the next start. */
+  chooseKeepHistory(on: boolean): void;
+  /** How many versions the history keeps per file; remembered for the next start. */
+  chooseVersionsKept(count: number): void;
   /** Opens a search result's file (asking about unsaved edits of another) with the key's row focused. */
   openSearchHit(file: EnvFileRef, key: string): Promise<void>;
   /** Changes a key's value, or renames it, in each of `paths`; answers what was written and why the rest was not. */
@@ -136,7 +138,8 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     loadProjectFiles: (folder) => loadProjectFiles(ctx, folder),
     chooseConvention: (folder, convention) => chooseConvention(ctx, folder, convention),
     chooseMode: (folder, mode) => chooseMode(ctx, folder, mode),
-    chooseBackup: (on) => chooseBackup(ctx, on),
+    chooseKeepHistory: (on) => chooseKeepHistory(ctx, on),
+    chooseVersionsKept: (count) => chooseVersionsKept(ctx, count),
     openSearchHit: (file, key) => openSearchHit(ctx, file, key),
     applyEverywhere: (change, paths) => applyEverywhere(ctx, change, paths),
   };

@@ -1,8 +1,8 @@
 // Saving the open file: a write over the bytes the page last read or wrote,
 // and the question when another program changed them in between.
 
-import { isFileChanged } from "@/lib/client";
-import { failureText } from "@/lib/failures";
+import { CommandError, failureReason, isFileChanged } from "@/lib/client";
+import { appErrorOf, failureText } from "@/lib/failures";
 import { withLineEnding } from "@/lib/lineModel";
 import type { PageState } from "@/state/reducer";
 import { changeList, isDirty, openLoader } from "@/state/selectors";
@@ -10,6 +10,7 @@ import type { HandlerContext } from "@/state/handlers/context";
 import { ask } from "@/state/handlers/question";
 import { readFile } from "@/state/handlers/read";
 import { writeOver, type Written } from "@/state/handlers/writeOver";
+import type { StatusText } from "@/state/status";
 
 function countChanges(state: PageState) {
   const counts = { added: 0, updated: 0, removed: 0 };
@@ -22,6 +23,19 @@ function reportSaveFailure({ dispatch, notify, t }: HandlerContext, failure: unk
   const said = failureText(failure, "write", path);
   dispatch({ type: "statusSaid", status: said });
   notify.error(t("fileSaveErrorToast"), t(said.key, said.values));
+}
+
+/**
+ * Why the history could not keep the old content, as a sentence: the
+ * failure's cause said about the folder it concerns (the history's, when the
+ * core names it).
+ */
+function historyReason(failure: unknown, path: string): StatusText {
+  const error = appErrorOf(failure);
+  const cause = error?.type === "IoError" ? error.cause : undefined;
+  const about = error?.type === "IoError" && error.path ? error.path : path;
+  if (!error || error.type !== "IoError" || !cause) return failureText(failure, "write", about);
+  return failureText(new CommandError("write_env_file", { ...error, reason: cause, path: about }), "write", about);
 }
 
 /** Writes the raw text; true once it is on disk, false when it is not (failed, cancelled, reloaded). */
@@ -41,17 +55,32 @@ export async function save(ctx: HandlerContext): Promise<boolean> {
   const content = withLineEnding(rawText, document.lineEnding);
   let expectedHash: string | undefined = document.contentHash;
   let written: Written;
+  // What the user allowed after being asked: to save without a version, to replace a read-only file.
+  let keepHistory = true;
+  let replaceReadOnly = false;
+  const fileName = selectedFile.fileName;
   for (;;) {
     try {
-      written = await writeOver(ctx, { path, content, expectedHash, base: document, lines: savedLines });
+      written = await writeOver(ctx, { path, content, expectedHash, base: document, lines: savedLines, keepHistory, replaceReadOnly });
       break;
     } catch (failure) {
+      const reason = failureReason(failure);
+      if (reason === "historyUnavailable" && keepHistory) {
+        if ((await ask(ctx, { kind: "historyUnavailable", fileName, reason: historyReason(failure, path) })) !== "saveWithout") return false;
+        keepHistory = false;
+        continue;
+      }
+      if (reason === "readOnly" && !replaceReadOnly) {
+        if ((await ask(ctx, { kind: "readOnly", fileName })) !== "replace") return false;
+        replaceReadOnly = true;
+        continue;
+      }
       if (!isFileChanged(failure)) {
         reportSaveFailure(ctx, failure, path);
         return false;
       }
     }
-    const answer = await ask(ctx, { kind: "conflict", fileName: selectedFile.fileName });
+    const answer = await ask(ctx, { kind: "conflict", fileName });
     if (answer === "reload") {
       if (getState().selectedFile?.absolutePath === path) await readFile(ctx, selectedFile);
       return false;
@@ -83,7 +112,7 @@ export async function save(ctx: HandlerContext): Promise<boolean> {
     // Comments, blank lines or quoting changed: the file was written all the same.
     notify.success(t("fileSavedToast"), t("fileSavedLayoutOnly"));
   } else {
-    const backup = t(written.backup ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
+    const backup = t(written.kept ? "fileSavedWithBackupSuffix" : "fileSavedWithoutBackupSuffix");
     notify.success(t("fileSavedToast"), t("fileSavedDescription", { ...counts, backup }));
   }
   return true;

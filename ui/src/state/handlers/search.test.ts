@@ -12,7 +12,7 @@ import { createPageStore } from "@/state/store";
 import { documentOf, group, hashOf } from "@/test/fixtures";
 import { createRecordingNotify } from "@/test/recordingNotify";
 
-type Write = { path: string; content: string; createBackup: boolean; expectedHash?: string };
+type Write = { path: string; content: string; keepHistory?: boolean; expectedHash?: string };
 
 /** A disk of `texts` behind the commands the handlers use, as the core answers them. */
 function fakeDisk(texts: Record<string, string>) {
@@ -41,7 +41,7 @@ function fakeDisk(texts: Record<string, string>) {
         }
       }),
     writeEnvFile: async (path, content, options, expectedHash) => {
-      writes.push({ path, content, createBackup: options.createBackup, expectedHash });
+      writes.push({ path, content, keepHistory: options.keepHistory, expectedHash });
       if (expectedHash !== undefined && hashOf(files.get(path) ?? "") !== expectedHash) {
         throw new CommandError("write_env_file", { type: "FileChanged" });
       }
@@ -108,14 +108,14 @@ describe("a save and the index", () => {
 });
 
 describe("changing a value everywhere", () => {
-  test("the chosen files are written over the bytes the index read, backups as set, the rest untouched", async () => {
-    const { handlers, writes, files, store, search } = await setup(() => ({ createBackup: true }));
+  test("the chosen files are written over the bytes the index read, history kept as set, the rest untouched", async () => {
+    const { handlers, writes, files, store, search } = await setup(() => ({ keepHistory: false }));
     const value = "new secret #1";
     const result = await handlers.applyEverywhere({ kind: "value", key: KEY, value }, paths.slice(0, 2));
 
     expect(result).toEqual({ changed: 2, left: [] });
-    expect(writes.map(({ path, createBackup, expectedHash }) => ({ path, createBackup, expectedHash }))).toEqual(
-      paths.slice(0, 2).map((path) => ({ path, createBackup: true, expectedHash: hashOf(texts[path as keyof typeof texts]) })),
+    expect(writes.map(({ path, keepHistory, expectedHash }) => ({ path, keepHistory, expectedHash }))).toEqual(
+      paths.slice(0, 2).map((path) => ({ path, keepHistory: false, expectedHash: hashOf(texts[path as keyof typeof texts]) })),
     );
     // Quoted as the loader needs it, the rest of each file as it was.
     for (const path of paths.slice(0, 2)) expect(loaded(files.get(path)!)).toBe(value);

@@ -6,7 +6,7 @@
 // bytes written and when, and the search index takes the file as written.
 
 import { contentHash } from "@/lib/contentHash";
-import type { EnvDocument } from "@/lib/types";
+import type { EnvDocument, WriteOptions } from "@/lib/types";
 import type { HandlerContext } from "@/state/handlers/context";
 
 export interface WriteOver {
@@ -19,6 +19,10 @@ export interface WriteOver {
   base: EnvDocument;
   /** The lines of `content`, as the page holds them. */
   lines: string[];
+  /** False to save without keeping a version (the user chose so after the history failed). */
+  keepHistory?: boolean;
+  /** Replace a read-only file all the same (the user chose so). */
+  replaceReadOnly?: boolean;
 }
 
 /** What is on disk after a write: the size and time the file list shows, and the digest of the bytes. */
@@ -27,12 +31,13 @@ export interface Written {
   size: number;
   modifiedAt: number;
   contentHash: string;
-  /** Whether a backup of the old content was kept. */
-  backup: boolean;
+  /** Whether the old content was kept as a version in the history. */
+  kept: boolean;
 }
 
 /**
- * Writes `content` over the file (with a backup when that setting is on).
+ * Writes `content` over the file, the old content first kept in the history
+ * when that setting is on (and the number of versions kept sent with it).
  * Throws what the write failed with, before or during it; nothing is
  * recorded then.
  */
@@ -41,15 +46,19 @@ export async function writeOver(ctx: HandlerContext, write: WriteOver): Promise<
   const { path, content, expectedHash, base, lines } = write;
   // Before the write: a digest that cannot be made fails the save, not what follows it.
   const hash = await contentHash(content);
-  const backup = getState().createBackup;
-  await client.writeEnvFile(path, content, { createBackup: backup }, expectedHash);
+  const { keepHistory, versionsKept } = getState();
+  const kept = keepHistory && write.keepHistory !== false;
+  // No copy beside the file any more: git would not ignore it.
+  const options: WriteOptions = { createBackup: false, keepHistory: kept, versionsKept };
+  if (write.replaceReadOnly) options.replaceReadOnly = true;
+  await client.writeEnvFile(path, content, options, expectedHash);
   const written: Written = {
     path,
     size: new TextEncoder().encode(content).length,
     // The write's own time, to the millisecond.
     modifiedAt: Date.now(),
     contentHash: hash,
-    backup,
+    kept,
   };
   const file = { ...base.file, size: written.size, modifiedAt: written.modifiedAt };
   search.known(path, { ...base, file, lines, text: content, contentHash: hash });
