@@ -177,6 +177,18 @@ Prepared trash_file(const CommandContext& context, const BridgeMessage& message)
              [&context](const std::string& path) { return trash_env_file(context.state, path); });
 }
 
+// At once, on the caller's thread: in the app, the window's, where the
+// desktop clipboard lives.
+Prepared copy_value(const CommandContext& context, const BridgeMessage& message) {
+  return job(decode_args(message, arg::text("value")), [&context](const std::string& value) {
+    if (context.clipboard == nullptr) {
+      return std::expected<void, AppError>(std::unexpected(
+          AppError::io("this host has no desktop clipboard", AppError::Reason::ClipboardUnavailable)));
+    }
+    return context.clipboard->copy(value);
+  });
+}
+
 Prepared history_list_files(const CommandContext& context, const BridgeMessage& message) {
   return job(decode_args(message), [&context]() { return history_files(context.state, context.history); });
 }
@@ -206,6 +218,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {"create_env_file", Queue::file_worker, &new_file},
     {"duplicate_env_file", Queue::file_worker, &duplicate_file},
     {"trash_env_file", Queue::file_worker, &trash_file},
+    {"copy_value", Queue::at_once, &copy_value},
     {"read_project_files", Queue::file_worker, &project_files},
     {"find_usages", Queue::own_thread, &usages},
     {"open_usage_file", Queue::file_worker, &open_usage},

@@ -10,6 +10,7 @@
 #include "commands/dispatcher.h"
 #include "gitquery/git_lookup_helper.h"
 #include "guard/app_state.h"
+#include "commands/value_clipboard.h"
 #include "history/history_store.h"
 #include "watch/file_watch.h"
 #include "wire/bridge_message.h"
@@ -32,6 +33,8 @@ struct CommandContext {
   FileWatch* watch;
   const GitLookupHelper& git_lookup;
   HistoryStore* history = nullptr;
+  // The desktop clipboard for copy_value (none: it fails).
+  ValueClipboard* clipboard = nullptr;
 };
 
 // One call with its arguments decoded: run once, on its command's queue, it

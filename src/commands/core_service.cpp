@@ -10,7 +10,7 @@ namespace tessary {
 CoreService::CoreService(std::string git_lookup, std::string history_folder)
     : history_(std::move(history_folder)),
       watch_([this](const std::string& path) { notices_.post(file_changed_notice(path)); }),
-      dispatcher_(state_, &watch_, std::move(git_lookup), &history_) {}
+      dispatcher_(state_, &watch_, std::move(git_lookup), &history_, &clipboard_) {}
 
 void CoreService::end_scans() noexcept { cancel_scan(state_); }
 

@@ -9,6 +9,7 @@
 #include "commands/notice_board.h"
 #include "gitquery/git_lookup_helper.h"
 #include "guard/app_state.h"
+#include "commands/value_clipboard.h"
 #include "history/history_store.h"
 #include "watch/file_watch.h"
 
@@ -40,6 +41,9 @@ class CoreService {
   // A fileChanged notice whenever another program changes a file the page
   // watches; delivered to whatever the host attaches.
   NoticeBoard& notices() { return notices_; }
+  // Where the host attaches its desktop clipboard (the app's window does;
+  // the devhost has none, so copy_value fails there).
+  ValueClipboard& clipboard() { return clipboard_; }
 
   // Asks a running scan to stop at its next walked item (it answers
   // ScanCanceled). Any thread; cannot fail.
@@ -50,6 +54,7 @@ class CoreService {
   // order above.
   AppState state_;
   HistoryStore history_;
+  ValueClipboard clipboard_;
   NoticeBoard notices_;
   FileWatch watch_;
   Dispatcher dispatcher_;

@@ -33,8 +33,9 @@ void answer_guarded(ReplyOnce& reply, Work work) noexcept {
 }  // namespace
 
 struct Dispatcher::Impl {
-  Impl(AppState& state, FileWatch* watch, std::string program, HistoryStore* history)
-      : git_lookup{std::move(program), kGitLookupTimeLimit, &stop}, context{state, watch, git_lookup, history} {}
+  Impl(AppState& state, FileWatch* watch, std::string program, HistoryStore* history, ValueClipboard* clipboard)
+      : git_lookup{std::move(program), kGitLookupTimeLimit, &stop},
+        context{state, watch, git_lookup, history, clipboard} {}
 
   // Reads the message and its arguments on the caller's thread, then runs
   // the call where its command's entry says; what fails before the command
@@ -67,8 +68,9 @@ struct Dispatcher::Impl {
   ThreadPerJob threads;
 };
 
-Dispatcher::Dispatcher(AppState& state, FileWatch* watch, std::string git_lookup, HistoryStore* history)
-    : impl_(std::make_unique<Impl>(state, watch, std::move(git_lookup), history)) {}
+Dispatcher::Dispatcher(AppState& state, FileWatch* watch, std::string git_lookup, HistoryStore* history,
+                       ValueClipboard* clipboard)
+    : impl_(std::make_unique<Impl>(state, watch, std::move(git_lookup), history, clipboard)) {}
 
 Dispatcher::~Dispatcher() {
   cancel_scan(impl_->context.state);

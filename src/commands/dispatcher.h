@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "guard/app_state.h"
+#include "commands/value_clipboard.h"
 #include "history/history_store.h"
 #include "watch/file_watch.h"
 
@@ -30,7 +31,8 @@ using Reply = std::function<void(Answer)>;
 //   that order, from that thread. No two of them ever overlap.
 // - scan_env_files and git_status each run on a thread of their own, beside
 //   the file commands and each other; each answers when it ends.
-// - cancel_scan and every message that is not a call (bad JSON, unknown
+// - copy_value (the desktop clipboard belongs to the window's thread, which
+//   is the one that dispatches in the app), cancel_scan, and every message that is not a call (bad JSON, unknown
 //   command, a bad argument) are answered at once, on the caller's thread,
 //   before dispatch() returns.
 // So a host only relays: it may call dispatch() from any thread, any number
@@ -44,7 +46,7 @@ class Dispatcher {
   // `history`: where saves keep earlier contents and the history commands
   // look (it outlives the dispatcher; none: those fail).
   explicit Dispatcher(AppState& state, FileWatch* watch = nullptr, std::string git_lookup = {},
-                      HistoryStore* history = nullptr);
+                      HistoryStore* history = nullptr, ValueClipboard* clipboard = nullptr);
   // Asks running scans to stop, kills running git lookups (answered with an
   // IoError), runs the file commands still queued, and waits for every
   // thread; their replies still run.

@@ -168,6 +168,15 @@ export async function trashEnvFile(path: string): Promise<void> {
   await invokeCommand("trash_env_file", { path });
 }
 
+/**
+ * Puts one value on the desktop clipboard; 30 seconds later the core clears
+ * the clipboard if it still holds that value. Fails with reason
+ * "clipboardUnavailable" (the devhost, or no display): never silently.
+ */
+export async function copyValue(value: string): Promise<void> {
+  await invokeCommand("copy_value", { value });
+}
+
 /** Every file inside the scanned folder that has history, those deleted since included. */
 export function historyFiles(): Promise<HistoryFile[]> {
   return invokeCommand<HistoryFile[]>("history_files");
@@ -277,6 +286,7 @@ export interface CommandClient {
   createEnvFile?: typeof createEnvFile;
   duplicateEnvFile?: typeof duplicateEnvFile;
   trashEnvFile?: typeof trashEnvFile;
+  copyValue?: typeof copyValue;
 }
 
 export const commandClient: CommandClient = {
@@ -303,4 +313,5 @@ export const commandClient: CommandClient = {
   createEnvFile,
   duplicateEnvFile,
   trashEnvFile,
+  copyValue,
 };
