@@ -5,6 +5,7 @@ import { LeaveGuard } from "@/features/leaveGuard/LeaveGuard";
 import { LazyQuestionDialog } from "@/features/leaveGuard/LazyQuestionDialog";
 import { CompareTab, ExampleComparison, GitBadge, LeftoverTempsNotice, TrackedFileBanner } from "@/features/health";
 import { EnvironmentTab } from "@/features/environment";
+import { HistoryButton } from "@/features/history";
 import { EmptyState } from "@/features/layout/EmptyState";
 import { MainLayout } from "@/features/layout/MainLayout";
 import { MainTitle } from "@/features/layout/MainTitle";
@@ -53,6 +54,7 @@ export function App() {
               title={<MainTitle />}
               table={<VariableTable />}
               readAs={<ReadAsSelect />}
+              history={<HistoryButton />}
               banners={EDITOR_BANNERS}
               comparison={<ExampleComparison />}
               compareTab={<CompareTab />}

@@ -30,6 +30,8 @@ export interface EditorSlots {
   table: ReactNode;
   /** Beside the heading: how the file is read. */
   readAs?: ReactNode;
+  /** Beside Revert: the open file's kept versions. */
+  history?: ReactNode;
   /** Under the buttons: a note of a line about the header's settings. */
   note?: ReactNode;
   /** Over the tabs, each a line when it has something to say, then the comparison with the example file. */
@@ -46,7 +48,7 @@ export interface EditorSlots {
  * switches, Revert and Save), the banners and the comparison with the
  * example file a line each, then the tabs, whose content scrolls by itself.
  */
-export function EditorCard({ title, table, readAs, note, banners, comparison, compareTab, environmentTab, problemsTab }: EditorSlots) {
+export function EditorCard({ title, table, readAs, history, note, banners, comparison, compareTab, environmentTab, problemsTab }: EditorSlots) {
   const { t } = useTranslation();
   const activeTab = usePageSelector((state) => state.activeTab);
   const maskValues = usePageSelector((state) => state.maskValues);
@@ -83,6 +85,7 @@ export function EditorCard({ title, table, readAs, note, banners, comparison, co
               onCheckedChange={(on) => chooseKeepHistory(on)}
               className="pr-2"
             />
+            {history}
             <Button variant="outline" disabled={noFile} onClick={() => void revertFile()}>
               {t("revert")}
             </Button>

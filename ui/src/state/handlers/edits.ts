@@ -10,7 +10,7 @@
 import { applyFix } from "@/lib/checks/fixes";
 import { addMissingKeys } from "@/lib/exampleFile";
 import type { FileProblem, FixId } from "@/lib/checks/checks";
-import { linesOfText, relinesText } from "@/lib/lineModel";
+import { linesOfText, relinesText, textLines } from "@/lib/lineModel";
 import { loaderLabel, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
 import { openExample, openLoader } from "@/state/selectors";
@@ -138,4 +138,12 @@ export function applyRawText(ctx: HandlerContext, text: string): void {
   ctx.lastRawEdit = earlier ? relinesText(text, earlier) : linesOfText(text);
   // A burst of typing is one step back (the raw editor has its own undo too).
   edited(ctx, ctx.lastRawEdit.lines, { rawText: text, burst: "raw" });
+}
+
+/**
+ * A text of the file (a version from its history) takes the place of the
+ * document's lines as one edit: unsaved until saved, and a step back like any other.
+ */
+export function restoreText(ctx: HandlerContext, text: string): void {
+  edited(ctx, textLines(text));
 }

@@ -23,12 +23,21 @@ import {
   redoEdit,
   removeVariable,
   renameVariable,
+  restoreText,
   setVariableValue,
   undoEdit,
   undoFix,
   type EditOutcome,
 } from "@/state/handlers/edits";
 import { openEnvFile, revertFile, selectGroup } from "@/state/handlers/files";
+import {
+  canMoveBeside,
+  deleteAllHistory,
+  deleteHistoryVersion,
+  historyOf,
+  moveBesideIntoHistory,
+  type HistoryEntry,
+} from "@/state/handlers/history";
 import { clearSavedFolder, pickFolder } from "@/state/handlers/folder";
 import { offerCloseQuestion } from "@/state/handlers/leaveGuard";
 import { removeLeftoverTemps } from "@/state/handlers/leftovers";
@@ -42,6 +51,7 @@ import type { ConventionId } from "@/lib/environments/conventions";
 
 export type { Answer, HandlerDeps } from "@/state/handlers/context";
 export type { EditOutcome } from "@/state/handlers/edits";
+export type { HistoryEntry } from "@/state/handlers/history";
 export type { EverywhereChange, EverywhereResult, FileLeft } from "@/state/handlers/search";
 
 export interface Handlers {
@@ -102,6 +112,15 @@ export interface Handlers {
   openSearchHit(file: EnvFileRef, key: string): Promise<void>;
   /** Changes a key's value, or renames it, in each of `paths`; answers what was written and why the rest was not. */
   applyEverywhere(change: EverywhereChange, paths: readonly string[]): Promise<EverywhereResult>;
+  /** The kept versions of the file at `path` and the copies beside it, with their texts; null when that failed (said). */
+  historyOf(path: string): Promise<HistoryEntry[] | null>;
+  deleteHistoryVersion(path: string, id: string): Promise<HistoryEntry[] | null>;
+  deleteAllHistory(path: string): Promise<HistoryEntry[] | null>;
+  /** Whether copies beside a file can be moved into the history. */
+  canMoveBeside(): boolean;
+  moveBesideIntoHistory(path: string, id: string): Promise<HistoryEntry[] | null>;
+  /** A text of the open file (a version of its history) as one unsaved edit, undone as any other. */
+  restoreText(text: string): void;
 }
 
 export function createHandlers(deps: HandlerDeps): Handlers {
@@ -142,5 +161,11 @@ export function createHandlers(deps: HandlerDeps): Handlers {
     chooseVersionsKept: (count) => chooseVersionsKept(ctx, count),
     openSearchHit: (file, key) => openSearchHit(ctx, file, key),
     applyEverywhere: (change, paths) => applyEverywhere(ctx, change, paths),
+    historyOf: (path) => historyOf(ctx, path),
+    deleteHistoryVersion: (path, id) => deleteHistoryVersion(ctx, path, id),
+    deleteAllHistory: (path) => deleteAllHistory(ctx, path),
+    canMoveBeside: () => canMoveBeside(ctx),
+    moveBesideIntoHistory: (path, id) => moveBesideIntoHistory(ctx, path, id),
+    restoreText: (text) => restoreText(ctx, text),
   };
 }
