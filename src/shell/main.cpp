@@ -8,6 +8,7 @@
 
 #include "commands/core_service.h"
 #include "shell/command_line.h"
+#include "shell/gtk/clipboard_port.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +43,12 @@ int main(int argc, char** argv) {
       std::cerr << "tessary: fatal: cannot start the window shell: " << window_shell.error() << '\n';
       return 1;
     }
+    // The desktop clipboard for copy_value, on the window's thread, for as
+    // long as the window's loop runs its timers.
+    shell::gtk::GtkClipboardPort clipboard;
+    core.clipboard().attach(&clipboard);
     (*window_shell)->run();
+    core.clipboard().attach(nullptr);
   }
   // The window is gone: end a scan still walking rather than wait for it.
   core.end_scans();
