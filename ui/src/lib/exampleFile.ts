@@ -55,16 +55,23 @@ export function compareWithExample(
 }
 
 /**
- * `lines` with one new assignment per key of the example that they lack,
- * after their last variable, in the example's order. Each carries the value
- * the example's last assignment of the key gives, written as the table
- * writes values, and its `export`; `lines` is not changed.
+ * `lines` with one new assignment per key of the example that they lack
+ * (or per key of `keys`, those judged missing), after their last variable,
+ * in the example's order. Each carries the value the example's last
+ * assignment of the key gives, written as the table writes values, and its
+ * `export`; `lines` is not changed.
  */
-export function addMissingKeys(lines: readonly string[], exampleLines: readonly string[], loader: LoaderId): string[] {
+export function addMissingKeys(
+  lines: readonly string[],
+  exampleLines: readonly string[],
+  loader: LoaderId,
+  keys: readonly string[] = compareWithExample(lines, exampleLines, loader).missing,
+): string[] {
   const example = readLines(exampleLines, loader);
   const source = new Map(example.variables.map((variable) => [variable.key, variable]));
   let next: string[] = [...lines];
-  for (const key of compareWithExample(lines, exampleLines, loader).missing) {
+  for (const key of keys) {
+    if (!source.has(key)) continue;
     const from = source.get(key)!;
     next = addVariable(next, key, from.value, loader, from.hasExport)?.lines ?? next;
   }

@@ -8,9 +8,10 @@ import type { ManifestFolder } from "@/lib/client";
 import { conventionById, isConventionId, modesOf, type Convention, type ConventionId } from "@/lib/environments/conventions";
 import { detectConvention, type Detection } from "@/lib/environments/detect";
 import { computeEnvironment, type ProjectEnvironment } from "@/lib/environments/environment";
+import { filesLoadedBefore, missingInEnvironment, type MissingInEnvironment } from "@/lib/environments/missing";
 import { expansionOf, type Expansion } from "@/lib/reading/expand/expand";
 import { readLines, type FileReading, type LoaderId } from "@/lib/reading/reading";
-import type { ProjectGroup } from "@/lib/types";
+import type { EnvFileRef, ProjectGroup } from "@/lib/types";
 import type { KeyValueStorage } from "@/lib/storage";
 
 export const LOADED_BY_KEY = "tessary:loadedBy";
@@ -122,4 +123,40 @@ export function environmentOf(
     if (lines) readings.set(file.fileName, readLines(lines as string[], reader));
   }
   return computeEnvironment(convention, loadOrderOf(slice, group, mode), readings, reader);
+}
+
+/** A file's name as load orders name it: its path relative to the project folder. */
+function nameInProject(group: ProjectGroup, file: EnvFileRef): string {
+  const prefix = group.rootPath.endsWith("/") ? group.rootPath : `${group.rootPath}/`;
+  return file.absolutePath.startsWith(prefix) ? file.absolutePath.slice(prefix.length) : file.absolutePath;
+}
+
+/**
+ * Of `missing` (keys of its example that `file` lacks), those no file loaded
+ * before it in a mode of the project sets (see lib/environments/missing.ts).
+ * `keysOf` answers the keys an env file of the project sets, by absolute path.
+ */
+export function missingInProject(
+  slice: EnvironmentSlice,
+  group: ProjectGroup,
+  file: EnvFileRef,
+  missing: readonly string[],
+  keysOf: (path: string) => ReadonlySet<string>,
+): MissingInEnvironment {
+  const orders = modesOfProject(slice, group).map((mode) => loadOrderOf(slice, group, mode));
+  const byName = new Map(group.envFiles.map((ref) => [nameInProject(group, ref), ref.absolutePath]));
+  return missingInEnvironment(missing, nameInProject(group, file), orders, (name) => {
+    const path = byName.get(name);
+    return path === undefined ? null : keysOf(path);
+  });
+}
+
+/**
+ * The env files of the project loaded before `file` in any of its modes (in
+ * order of first appearance, a later one winning in its mode); empty when
+ * `file` is judged alone.
+ */
+export function filesBeforeInProject(slice: EnvironmentSlice, group: ProjectGroup, file: EnvFileRef): EnvFileRef[] {
+  const orders = modesOfProject(slice, group).map((mode) => loadOrderOf(slice, group, mode));
+  return filesLoadedBefore(orders, nameInProject(group, file)).flatMap((name) => group.envFiles.filter((ref) => nameInProject(group, ref) === name));
 }

@@ -5,6 +5,7 @@ import { keyMatrix, type CellState } from "@/lib/keyMatrix";
 import { readLines, valueMap } from "@/lib/reading/reading";
 import type { EnvFileRef } from "@/lib/types";
 import { usePageSelector } from "@/state/AppStateProvider";
+import { filesBeforeInProject } from "@/state/environment";
 import { openLoader, selectedGroup } from "@/state/selectors";
 
 const CELL_TEXT = { set: "compareSet", empty: "compareEmpty", missing: "compareMissing" } as const;
@@ -15,6 +16,8 @@ const NO_FILES: EnvFileRef[] = [];
  * loader reads them: a column per file in
  * list order, a row per key. Values are never shown. The open file's column
  * is its edited lines; the others are the lines read when the tab opened.
+ * A key a file lacks but a file loaded before it (in a mode of the
+ * project's environment) sets is not missing there: it comes from that file.
  */
 export function CompareTab() {
   const { t } = useTranslation();
@@ -33,6 +36,24 @@ export function CompareTab() {
     [files, openPath, document, read, loader],
   );
   const rows = useMemo(() => keyMatrix(columns), [columns]);
+  const slice = usePageSelector((state) => state.environment);
+  // Per column, the columns of the files loaded before it, the one that wins last first.
+  const earlier = useMemo(
+    () =>
+      group
+        ? files.map((file) =>
+            filesBeforeInProject(slice, group, file)
+              .map((before) => files.indexOf(before))
+              .filter((index) => index >= 0)
+              .reverse(),
+          )
+        : [],
+    [slice, group, files],
+  );
+  const sourceOf = (key: string, column: number): string | null => {
+    const index = earlier[column]?.find((candidate) => columns[candidate]?.has(key));
+    return index === undefined ? null : files[index]!.fileName;
+  };
   if (!group || files.length === 0) return null;
 
   return (
@@ -60,9 +81,14 @@ export function CompareTab() {
               <th scope="row" className="px-3 py-1.5 text-left font-mono text-xs font-normal whitespace-nowrap">
                 {row.key}
               </th>
-              {row.cells.map((cell, index) => (
-                <Cell key={files[index]!.id} state={cell} text={cell ? t(CELL_TEXT[cell]) : ""} />
-              ))}
+              {row.cells.map((cell, index) => {
+                const from = cell === "missing" ? sourceOf(row.key, index) : null;
+                return from !== null ? (
+                  <Cell key={files[index]!.id} state="inherited" text={t("environmentFrom", { file: from })} />
+                ) : (
+                  <Cell key={files[index]!.id} state={cell} text={cell ? t(CELL_TEXT[cell]) : ""} />
+                );
+              })}
             </tr>
           ))}
         </tbody>
@@ -71,13 +97,14 @@ export function CompareTab() {
   );
 }
 
-function Cell({ state, text }: { state: CellState | null; text: string }) {
+/** A cell's state; "inherited": the file lacks the key, a file loaded before it sets it. */
+function Cell({ state, text }: { state: CellState | "inherited" | null; text: string }) {
   return (
     <td
       className={cn(
         "px-3 py-1.5",
         state === "missing" && "bg-warning/10 font-medium text-warning",
-        state === "empty" && "text-muted-foreground",
+        (state === "empty" || state === "inherited") && "text-muted-foreground",
       )}
     >
       {text}

@@ -2,13 +2,15 @@ import { Fragment, useDeferredValue, useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { Button } from "@/components/ui/button";
 import { OneLine } from "@/components/ui/one-line";
-import { compareWithExample } from "@/lib/exampleFile";
-import { useHandlers, usePageSelector } from "@/state/AppStateProvider";
+import { useHandlers, usePageSelector, useSearchIndex } from "@/state/AppStateProvider";
+import { compareInEnvironment, groupOfFile, indexedKeys } from "@/state/missingKeys";
 import { openExample, openLoader } from "@/state/selectors";
 
 /**
  * How the open file's keys compare with its example file, following the
- * edits as they are made; offers to add the keys the file lacks.
+ * edits as they are made; offers to add the keys the file lacks. A file
+ * loaded after others in its project's environment lacks only the keys none
+ * of them sets.
  */
 export function ExampleComparison() {
   const { t } = useTranslation();
@@ -17,16 +19,27 @@ export function ExampleComparison() {
   const document = useDeferredValue(usePageSelector((state) => state.document));
   const { addMissingExampleKeys } = useHandlers();
   const loader = usePageSelector(openLoader);
+  const file = usePageSelector((state) => state.selectedFile);
+  const group = usePageSelector((state) => (file ? groupOfFile(state.groups, file.absolutePath) : null));
+  const slice = usePageSelector((state) => state.environment);
+  const [keeper, version] = useSearchIndex();
   const comparison = useMemo(
-    () => (example && document ? compareWithExample(document.lines, example.lines, loader) : null),
-    [example, document, loader],
+    () =>
+      example && document && file
+        ? compareInEnvironment(slice, group, file, document.lines, example.lines, loader, indexedKeys(keeper.index))
+        : null,
+    // The index changes in place: its version says when.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [example, document, loader, file, group, slice, keeper, version],
   );
 
   if (!example || !comparison) return null;
   const name = example.file.fileName;
   const { missing, extra } = comparison;
   const parts = [
-    missing.length > 0 ? { text: t("missingKeys", { count: missing.length, keys: missing.join(", ") }), tone: "text-warning" } : null,
+    missing.length > 0
+      ? { text: t(comparison.environment.length > 0 ? "missingInEnvironment" : "missingKeys", { count: missing.length, keys: missing.join(", ") }), tone: "text-warning" }
+      : null,
     extra.length > 0 ? { text: t("notInExample", { example: name, count: extra.length, keys: extra.join(", ") }), tone: "" } : null,
     missing.length === 0 && extra.length === 0 ? { text: t("allKeysMatch", { example: name }), tone: "" } : null,
   ].filter((part) => part !== null);

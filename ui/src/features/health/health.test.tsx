@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { fireEvent, waitFor } from "@testing-library/react";
+import { fakeProjectFiles } from "@/test/fakeBridge";
 import { documentOf, fileRef } from "@/test/fixtures";
 import { group, keyFields, renderPage, renderWithFile, screen, within, type Page } from "@/test/pageHarness";
 
@@ -151,6 +152,57 @@ describe("Compare tab", () => {
     expect(cells("SECRET")).toEqual(["missing", "empty", "missing"]);
     await page.user.click(screen.getByRole("button", { name: "Add missing keys" }));
     expect(cells("SECRET")).toEqual(["empty", "empty", "missing"]);
+  });
+});
+
+describe("missing keys judged on the environment", () => {
+  // A Next.js project: .env.local and .env.production add to .env.
+  const FILES = {
+    [ENV]: "DATABASE_URL=postgres://localhost/app\nAPI_HOST=api.example.org\n",
+    [EXAMPLE]: "DATABASE_URL=postgres://user:password@db/app\nAPI_HOST=\nSECRET=change-me\n",
+    [LOCAL]: "API_HOST=localhost:8080\n",
+    "/p/app/.env.production": "CDN_URL=https://cdn.example.org\n",
+  };
+  const cellOf = (rowHeader: string, column: number) =>
+    within(screen.getByRole("rowheader", { name: rowHeader }).closest("tr")!).getAllByRole("cell")[column]!.textContent;
+
+  test("an override file lacks only what no file loaded before it sets; Add missing keys adds only that, Compare says where the rest comes from", async () => {
+    const page = renderPage({ files: FILES, root: "/p" });
+    page.bridge.on("read_project_files", fakeProjectFiles("/p", { "/p/app": { "package.json": '{"dependencies":{"next":"15"}}' } }));
+    await screen.findAllByDisplayValue("DATABASE_URL");
+    // .env loads first in every mode: judged alone, as before.
+    expect(await screen.findByText("Missing (1): SECRET")).toBeVisible();
+    expect(await within(fileItem(".env.production")).findByText("1 missing")).toBeVisible();
+
+    await page.user.click(fileItem(".env.local"));
+    expect(await screen.findByText("Missing in this environment (1): SECRET")).toBeVisible();
+    expect(within(fileItem(".env.local")).getByText("1 missing")).toBeVisible();
+    await page.user.click(screen.getByRole("button", { name: "Add missing keys" }));
+    // The example's placeholder for DATABASE_URL would hide the value .env gives it.
+    expect(keys()).toEqual(["API_HOST", "SECRET"]);
+    expect(screen.getByText("All keys match .env.example.")).toBeVisible();
+    await waitFor(() => expect(within(fileItem(".env.local")).queryByText(/missing$/)).toBeNull());
+
+    await page.user.click(screen.getByRole("tab", { name: "Compare" }));
+    await screen.findByRole("table");
+    // Columns: .env, .env.example, .env.local, .env.production.
+    await waitFor(() => expect(cellOf("DATABASE_URL", 2)).toBe("from .env"));
+    expect(cellOf("DATABASE_URL", 3)).toBe("from .env");
+    expect(cellOf("SECRET", 0)).toBe("missing");
+    expect(cellOf("SECRET", 3)).toBe("missing");
+    // In production .env.local is loaded after .env.production.
+    expect(cellOf("CDN_URL", 2)).toBe("from .env.production");
+    expect(cellOf("CDN_URL", 0)).toBe("missing");
+  });
+
+  test("a project of one file judges .env.local alone, as before", async () => {
+    const page = renderPage({ files: FILES, root: "/p" });
+    page.bridge.on("read_project_files", fakeProjectFiles("/p", { "/p/app": {} }));
+    await screen.findAllByDisplayValue("DATABASE_URL");
+    await page.user.click(fileItem(".env.local"));
+    expect(await screen.findByText("Missing (2): DATABASE_URL, SECRET")).toBeVisible();
+    await page.user.click(screen.getByRole("button", { name: "Add missing keys" }));
+    expect(keys()).toEqual(["API_HOST", "DATABASE_URL", "SECRET"]);
   });
 });
 

@@ -5,13 +5,13 @@ import { filesLoadedBefore, missingInEnvironment } from "@/lib/environments/miss
 const ordersOf = (id: ConventionId) => ["development", "production", "test"].map((mode) => conventionById(id).files(mode));
 
 // The keys each existing file of a project sets.
-const NEXT_FILES: Record<string, string[]> = {
+const NEXT_FILES: Record<string, readonly string[]> = {
   ".env": ["DATABASE_URL", "API_HOST"],
   ".env.development": ["DEBUG"],
   ".env.production": ["CDN_URL"],
   ".env.local": ["API_HOST"],
 };
-const keysOf = (files: Record<string, string[]>) => (name: string) => (files[name] ? new Set(files[name]) : null);
+const keysOf = (files: Readonly<Record<string, readonly string[]>>) => (name: string) => (files[name] ? new Set(files[name]) : null);
 
 describe("missing keys judged on the environment", () => {
   // Each row: convention, file, the example keys it lacks itself, the files, what is still missing, the files counted before it.

@@ -109,6 +109,7 @@ export const de: TranslationTable = {
   dismiss: "Ausblenden",
   comparedWith: "Verglichen mit {{example}}",
   missingKeys: "Fehlend ({{count}}): {{keys}}",
+  missingInEnvironment: "Fehlt in dieser Umgebung ({{count}}): {{keys}}",
   notInExample: "Nicht in {{example}} ({{count}}): {{keys}}",
   allKeysMatch: "Alle Schlüssel stimmen mit {{example}} überein.",
   addMissingKeys: "Fehlende Schlüssel hinzufügen",

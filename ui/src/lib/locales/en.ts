@@ -116,6 +116,7 @@ export const en = {
   // Project health: the example file, the Compare tab and git.
   comparedWith: "Compared with {{example}}",
   missingKeys: "Missing ({{count}}): {{keys}}",
+  missingInEnvironment: "Missing in this environment ({{count}}): {{keys}}",
   notInExample: "Not in {{example}} ({{count}}): {{keys}}",
   allKeysMatch: "All keys match {{example}}.",
   addMissingKeys: "Add missing keys",

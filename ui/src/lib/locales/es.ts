@@ -109,6 +109,7 @@ export const es: TranslationTable = {
   dismiss: "Ocultar",
   comparedWith: "Comparado con {{example}}",
   missingKeys: "Faltan ({{count}}): {{keys}}",
+  missingInEnvironment: "Faltan en este entorno ({{count}}): {{keys}}",
   notInExample: "No están en {{example}} ({{count}}): {{keys}}",
   allKeysMatch: "Todas las claves coinciden con {{example}}.",
   addMissingKeys: "Agregar claves faltantes",

@@ -110,6 +110,7 @@ export const ja: TranslationTable = {
   dismiss: "非表示",
   comparedWith: "{{example}} との比較",
   missingKeys: "不足 ({{count}}): {{keys}}",
+  missingInEnvironment: "この環境で不足 ({{count}}): {{keys}}",
   notInExample: "{{example}} にない ({{count}}): {{keys}}",
   allKeysMatch: "すべてのキーが {{example}} と一致しています。",
   addMissingKeys: "不足しているキーを追加",

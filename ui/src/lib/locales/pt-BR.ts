@@ -109,6 +109,7 @@ export const ptBR: TranslationTable = {
   dismiss: "Dispensar",
   comparedWith: "Comparado com {{example}}",
   missingKeys: "Faltando ({{count}}): {{keys}}",
+  missingInEnvironment: "Faltando neste ambiente ({{count}}): {{keys}}",
   notInExample: "Fora de {{example}} ({{count}}): {{keys}}",
   allKeysMatch: "Todas as chaves conferem com {{example}}.",
   addMissingKeys: "Adicionar chaves faltantes",

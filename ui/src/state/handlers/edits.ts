@@ -13,6 +13,7 @@ import type { FileProblem, FixId } from "@/lib/checks/checks";
 import { linesOfText, relinesText, textLines } from "@/lib/lineModel";
 import { loaderLabel, type LoaderId } from "@/lib/reading/reading";
 import { addVariable, removeKey, renameKeyReadBack, setValue } from "@/lib/reading/writeBack";
+import { openComparison } from "@/state/missingKeys";
 import { openExample, openLoader } from "@/state/selectors";
 import type { HandlerContext } from "@/state/handlers/context";
 
@@ -84,11 +85,15 @@ export function addNewVariable(ctx: HandlerContext, key: string, value: string):
   return true;
 }
 
-/** The keys of the project's example file that the document lacks, added at its end. */
+/** The keys of the project's example file that the document lacks and no file loaded before it sets, added at its end. */
 export function addMissingExampleKeys(ctx: HandlerContext): void {
   const state = ctx.getState();
   const example = openExample(state);
-  if (state.document && example) applyLines(ctx, addMissingKeys(state.document.lines, example.lines, openLoader(state)));
+  // Only the keys no file loaded before this one sets: a placeholder in an override file would hide their values.
+  const comparison = openComparison(state, ctx.search.index);
+  if (state.document && example && comparison && comparison.missing.length > 0) {
+    applyLines(ctx, addMissingKeys(state.document.lines, example.lines, openLoader(state), comparison.missing));
+  }
 }
 
 /** Makes the fix as one edit; false when it would change a value a loader reads (nothing is made then). */
