@@ -70,7 +70,7 @@ describe("project health", () => {
     await (await app.find("button", "Add missing keys")).click();
     await app.findText("All keys match .env.example.");
     assert.deepEqual(await tableKeys(app), ["API_URL", "DEBUG", "SECRET_KEY"]);
-    assert.deepEqual(await diffEntries(app), [["SECRET_KEY", "Added: ••••••", "added"]]);
+    assert.deepEqual(await diffEntries(app), [["SECRET_KEY", "Added: ••••••••", "added"]]);
     await (await app.find("button", "Save")).click();
     await waitForStatus(app, "File saved.");
     assert.equal(readFileSync(webEnv(), "utf8"), `${ENV.trimEnd()}\nexport SECRET_KEY=change-me\n`);

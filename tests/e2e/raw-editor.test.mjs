@@ -12,7 +12,7 @@ import { useApp } from "./lib/use-app.mjs";
 import { drawn as afterFrames, openTab, press, tableKeys, waitForStatus } from "./views-steps.mjs";
 
 const ENV = "# api\nDB_HOST=localhost\nDB_PASS=hunter2\n";
-const MASK = "••••••";
+const MASK = "••••••••";
 
 /** The lines of the editor as drawn, and whether it has the focus. */
 function editorState(app) {

@@ -85,8 +85,8 @@ describe("editing a restored folder", () => {
     assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASSWORD", "NEW_KEY", "FOO"]);
     await (await app.find("switch", "Show values")).click();
     const entries = await diffEntries(app);
-    assert.deepEqual(entries[1], ["DB_PASS", "Removed: ••••••", "removed"]);
-    assert.deepEqual(entries[3], ["FOO", "Added: ••••••", "added"]);
+    assert.deepEqual(entries[1], ["DB_PASS", "Removed: ••••••••", "removed"]);
+    assert.deepEqual(entries[3], ["FOO", "Added: ••••••••", "added"]);
     // The removed badge is the warning one, the others the secondary one.
     const classes = await app.driver.executeScript(
       "return [...document.querySelectorAll('[role=tabpanel]:not([hidden]) li span')].map((badge) => badge.className.includes('text-destructive'));",
@@ -145,7 +145,7 @@ describe("editing a restored folder", () => {
       const sentence = `${apiEnv()} is not a regular file.`;
       assert.equal(await toastDescription(app, "Save failed"), sentence);
       await waitForStatus(app, sentence);
-      assert.deepEqual(await diffEntries(app), [["NEW_KEY", "•••••• -> ••••••", "updated"]]);
+      assert.deepEqual(await diffEntries(app), [["NEW_KEY", "•••••••• -> ••••••••", "updated"]]);
     } finally {
       rmSync(apiEnv(), { recursive: true, force: true });
       writeFileSync(apiEnv(), saved);

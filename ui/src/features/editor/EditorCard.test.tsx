@@ -30,7 +30,7 @@ describe("raw tab", () => {
     await openTab(page, "Table");
     expect(keyFields().map((field) => field.value)).toEqual(["DB_HOST", "DB_PASS", "OLD", "FOO"]);
     await openTab(page, "Diff");
-    expect(diffEntries()).toEqual([["FOO", "Added: ••••••", "added"]]);
+    expect(diffEntries()).toEqual([["FOO", "Added: ••••••••", "added"]]);
   });
 
   test("only the active panel exists, and arrow keys activate tabs as they move", async () => {
@@ -66,10 +66,10 @@ describe("diff tab", () => {
     await replaceRawText("# db\nDB_HOST=db.internal\nDB_PASS=hunter2\nNEW=\nAPI=x\n");
     await openTab(page, "Diff");
     expect(diffEntries()).toEqual([
-      ["API", "Added: ••••••", "added"],
-      ["DB_HOST", "•••••• -> ••••••", "updated"],
+      ["API", "Added: ••••••••", "added"],
+      ["DB_HOST", "•••••••• -> ••••••••", "updated"],
       ["NEW", "Added: ", "added"],
-      ["OLD", "Removed: ••••••", "removed"],
+      ["OLD", "Removed: ••••••••", "removed"],
     ]);
     const badge = within(screen.getByRole("tabpanel")).getByText("removed");
     expect(badge.className).toContain("text-destructive");

@@ -35,9 +35,9 @@ describe("the Environment tab", () => {
     expect(screen.getAllByText("Detected from ../package.json")).toHaveLength(2);
     expect(screen.getByText("Variables already set where the program starts win over these files.")).toBeInTheDocument();
     expect(rows()).toEqual([
-      ["API_HOST", "••••••", "from .env.local line 1overrides .env ••••••"],
-      ["API_URL", "••••••", "from .env line 2"],
-      ["SHARED", "••••••", "from .env.development line 1overrides .env ••••••"],
+      ["API_HOST", "••••••••", "from .env.local line 1overrides .env ••••••••"],
+      ["API_URL", "••••••••", "from .env line 2"],
+      ["SHARED", "••••••••", "from .env.development line 1overrides .env ••••••••"],
     ]);
 
     await user.click(screen.getByRole("switch", { name: "Show values" }));
@@ -62,7 +62,7 @@ describe("the Environment tab", () => {
 
   test("Reads as: the file's own expansion under its row, masked while values are hidden", async () => {
     const { user } = await renderNextProject();
-    expect(await screen.findByText("Reads as ••••••")).toBeInTheDocument();
+    expect(await screen.findByText("Reads as ••••••••")).toBeInTheDocument();
     await user.click(screen.getByRole("switch", { name: "Show values" }));
     expect(await screen.findByText("Reads as https://api.example.org/v1")).toBeInTheDocument();
   });

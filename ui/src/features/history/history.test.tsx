@@ -43,7 +43,7 @@ describe("History", () => {
 
     await page.user.click(newest);
     const changes = dialog.getAllByRole("listitem").filter((item) => item.closest("ul")?.getAttribute("aria-label") !== "History");
-    expect(changes.map((item) => item.textContent)).toEqual(["A•••••• -> ••••••updated", "CAdded: ••••••added"]);
+    expect(changes.map((item) => item.textContent)).toEqual(["A•••••••• -> ••••••••updated", "CAdded: ••••••••added"]);
     expect(screen.getByRole("dialog").textContent).not.toMatch(/secret/);
 
     await page.user.click(dialog.getByRole("button", { name: "Restore this version" }));

@@ -391,6 +391,6 @@ describe("raw editor with values hidden", () => {
   );
 });
 
-test("the mask is six dots", () => {
-  expect(MASK_TEXT).toBe("••••••");
+test("the mask is eight dots, whatever the length of the value", () => {
+  expect(MASK_TEXT).toBe("••••••••");
 });

@@ -19,9 +19,11 @@ import { Facet, RangeSetBuilder, type EditorState, type Line } from "@codemirror
 import { Decoration, WidgetType, type DecorationSet } from "@codemirror/view";
 import { clearLines } from "@/features/editor/raw/clearLines";
 import { editorReading, variablesOn } from "@/features/editor/raw/editorReading";
+import { MASK as MASK_DOTS } from "@/lib/mask";
 import { at, type FileReading } from "@/lib/reading/reading";
 
-export const MASK_TEXT = "••••••";
+/** A hidden value in the raw text: the same dots as everywhere else. */
+export const MASK_TEXT = MASK_DOTS;
 
 /** Whether values are hidden; the last one given wins, hidden when none is. */
 export const valuesHidden = Facet.define<boolean, boolean>({
