@@ -16,9 +16,20 @@ export interface EnvironmentComparison extends KeyComparison {
   environment: string[];
 }
 
+// Each file's keys, made once per version of the index: every marker of the
+// file list asks for those of the files loaded before its file.
+const keysCache = new WeakMap<SearchIndex, { version: number; keys: Map<string, ReadonlySet<string>> }>();
+
 /** The keys each indexed file sets, by absolute path (none while it is unread). */
 export function indexedKeys(index: SearchIndex): (path: string) => ReadonlySet<string> {
-  return (path) => new Set(index.assignments(path).map((assignment) => assignment.key));
+  let cache = keysCache.get(index);
+  if (!cache || cache.version !== index.version) keysCache.set(index, (cache = { version: index.version, keys: new Map() }));
+  const { keys } = cache;
+  return (path) => {
+    let found = keys.get(path);
+    if (!found) keys.set(path, (found = new Set(index.assignments(path).map((assignment) => assignment.key))));
+    return found;
+  };
 }
 
 /** The group holding the env file at `path`, or null. */
