@@ -33,6 +33,8 @@ const AS_OWNER = [
     name: "a save into a read-only bind mount",
     project: "readonly",
     action: "save",
+    // A file this user cannot write is asked about first ("Replace it anyway?").
+    asksReplace: true,
     spoil: (dir, mounted) => mounted(dir, () => bindReadOnly(dir)),
     sentence: (file) => `${file} is on a read-only file system, so it cannot be changed.`,
   },
@@ -85,6 +87,7 @@ const AS_NOBODY = [
     name: "a save into a folder only root may write",
     project: "locked-write",
     action: "save",
+    asksReplace: true,
     sentence: (file) => `Tessary cannot write in the folder ${dirname(file)}: permission denied.`,
   },
 ];
@@ -112,10 +115,11 @@ async function openProject(app, project, done) {
   });
 }
 
+// Saves keep the old content in the app's own data folder, never beside the file.
 async function setBackup(app, on) {
-  const toggle = await app.find("switch", "Backup on save");
+  const toggle = await app.find("switch", "Keep history");
   if ((await toggle.getAttribute("aria-checked")) !== String(on)) await toggle.click();
-  await app.waitFor(`backup ${on ? "on" : "off"}`, async () => (await toggle.getAttribute("aria-checked")) === String(on));
+  await app.waitFor(`history ${on ? "on" : "off"}`, async () => (await toggle.getAttribute("aria-checked")) === String(on));
 }
 
 /**
@@ -195,6 +199,10 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
           await retype(await app.find("textbox", value), "2");
           failure.spoil?.(dir, mounted);
           await (await app.find("button", "Save")).click();
+          if (failure.asksReplace) {
+            await app.findText(`.env is read-only. Replace it anyway?`);
+            await (await app.find("button", "Replace")).click();
+          }
           assert.equal(await toastDescription(app, "Save failed"), sentence);
           await waitForStatus(app, sentence);
           // A file that is gone is said to be gone, not "changed on disk".

@@ -56,10 +56,8 @@ describe("project health", () => {
     assert.deepEqual(await badgesOf(".env.example"), []);
     await app.findText("This file is tracked by git, so its values are in the repository history.");
 
+    // Saves keep no copies beside the file any more, so nothing is said of them.
     assert.equal((await app.queryText("Backups of this file would not be ignored by git.")).length, 0);
-    await (await app.find("switch", "Backup on save")).click();
-    await app.findText("Backups of this file would not be ignored by git.");
-    await (await app.find("switch", "Backup on save")).click();
   });
 
   it("compares the .env with its example and adds the missing key as an unsaved edit that Save writes", async () => {
