@@ -36,10 +36,10 @@ export function ExampleComparison() {
   if (!example || !comparison) return null;
   const name = example.file.fileName;
   const { missing, extra } = comparison;
+  // A file that adds to others lacks what none of them sets: said so.
+  const missingText = comparison.environment.length > 0 ? "missingInEnvironment" : "missingKeys";
   const parts = [
-    missing.length > 0
-      ? { text: t(comparison.environment.length > 0 ? "missingInEnvironment" : "missingKeys", { count: missing.length, keys: missing.join(", ") }), tone: "text-warning" }
-      : null,
+    missing.length > 0 ? { text: t(missingText, { count: missing.length, keys: missing.join(", ") }), tone: "text-warning" } : null,
     extra.length > 0 ? { text: t("notInExample", { example: name, count: extra.length, keys: extra.join(", ") }), tone: "" } : null,
     missing.length === 0 && extra.length === 0 ? { text: t("allKeysMatch", { example: name }), tone: "" } : null,
   ].filter((part) => part !== null);
