@@ -1,5 +1,5 @@
 import { Fragment, memo, useLayoutEffect, useMemo, useRef, useState, type ChangeEvent, type CSSProperties, type KeyboardEvent, type Ref } from "react";
-import { maskValue } from "@/lib/mask";
+import { MASK, maskValue } from "@/lib/mask";
 import type { ExpandedValue } from "@/lib/reading/expand/expand";
 import { Trash2, TriangleAlert } from "lucide-react";
 import { useTranslation } from "react-i18next";
@@ -284,6 +284,7 @@ function ValueField({ label, title, value, masked, readOnly, onChange }: ValueFi
   // Where the caret stands after the user's last edit, until it is drawn.
   const caret = useRef<number | null>(null);
   const multiline = value.includes("\n");
+  const [focused, setFocused] = useState(false);
   const changed = useLiveValue(field, value);
 
   useLayoutEffect(() => {
@@ -319,13 +320,36 @@ function ValueField({ label, title, value, masked, readOnly, onChange }: ValueFi
       changed();
     },
   };
-  if (!multiline) return <Input {...common} type={masked ? "password" : "text"} />;
-  return (
+  // At rest a hidden value shows the page's fixed dots over its field, whose
+  // own dots (one per character) and lines are not drawn: neither its length
+  // nor its number of lines shows. While the field has the focus it is
+  // edited as any password field is.
+  const atRest = masked && !focused;
+  const hide = atRest && "text-transparent selection:bg-transparent";
+  const rest = {
+    onFocus: () => setFocused(true),
+    onBlur: () => setFocused(false),
+    "data-masked-at-rest": atRest || undefined,
+  };
+  const field_ = !multiline ? (
+    <Input {...common} {...rest} type={masked ? "password" : "text"} className={cn(hide)} />
+  ) : (
     <Textarea
       {...common}
-      rows={value.split("\n").length}
+      {...rest}
+      rows={atRest ? 1 : value.split("\n").length}
       data-masked={masked || undefined}
-      className={cn("min-h-0 resize-none py-2 leading-5", masked && "[-webkit-text-security:disc]")}
+      className={cn("min-h-0 resize-none py-2 leading-5", masked && "[-webkit-text-security:disc]", hide, atRest && "overflow-hidden")}
     />
+  );
+  return (
+    <span className="relative block min-w-0">
+      {field_}
+      {atRest && value !== "" && (
+        <span aria-hidden="true" data-mask-dots className="pointer-events-none absolute inset-y-0 left-3 flex items-center text-sm">
+          {MASK}
+        </span>
+      )}
+    </span>
   );
 }
