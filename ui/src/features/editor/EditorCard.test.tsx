@@ -187,7 +187,7 @@ test.each([
   expect(isSaveShortcut(new KeyboardEvent("keydown", init), mac)).toBe(expected);
 });
 
-test("a file that cannot be read fills the editor with why, its path and Try again; unsaved edits elsewhere stay open", async () => {
+test("a file that cannot be read fills the editor with why, its path and Try again; read again with unsaved edits, the file stays open with them", async () => {
   const LOCAL = "/p/a/.env.local";
   const page = await renderWithFile({ [PATH]: ENV, [LOCAL]: "LOCAL=1\n" }, "DB_HOST");
   const denied = { type: "IoError", message: "Permission denied (os error 13)", reason: "permissionDenied" };
@@ -209,12 +209,12 @@ test("a file that cannot be read fills the editor with why, its path and Try aga
   expect(await screen.findByDisplayValue("LOCAL")).toBeInTheDocument();
   expect(screen.queryByRole("alert")).toBeNull();
 
-  // With unsaved edits the file open stays open; the status line says why.
+  // Read again with unsaved edits, the file stays open with them; the status line says why.
   fireEvent.change(screen.getByLabelText("Value of LOCAL"), { target: { value: "2" } });
-  unreadable = PATH;
-  await page.user.click(screen.getByRole("treeitem", { name: /^\.env\d/ }));
+  unreadable = LOCAL;
+  await page.user.click(screen.getByRole("button", { name: "Revert" }));
   await page.user.click(await screen.findByRole("button", { name: "Discard" }));
-  await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(`Tessary cannot read ${PATH}: permission denied.`));
+  await waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(`Tessary cannot read ${LOCAL}: permission denied.`));
   expect(screen.getByLabelText("Value of LOCAL")).toHaveValue("2");
   expect(screen.queryByRole("alert")).toBeNull();
 });

@@ -302,7 +302,7 @@ describe("selectGroup and openEnvFile", () => {
     expect(state().selectedFile).toBe(appGroup.envFiles[0]);
   });
 
-  test("a file that cannot be read leaves the open file, its edits and its project shown, without a toast", async () => {
+  test("a file of another project that cannot be read, once the edits are discarded, is the open file, shown as unreadable, without a toast", async () => {
     const edited = { ...openState(), rawText: "A=1\nEDIT=1" };
     const { state, toasts, handlers } = setup({ state: edited, commands: { read_env_file: readFromDisk } });
     const gone = group("/p/gone", [".env"]);
@@ -310,12 +310,16 @@ describe("selectGroup and openEnvFile", () => {
     handlers.answerQuestion("discard");
     await selecting;
     expect(toasts).toEqual([]);
-    expect(drawn(state())).toStrictEqual({
-      ...initialState,
-      ...edited,
-      selectedGroupId: appGroup.id,
-      statusMessage: `${gone.envFiles[0]!.absolutePath} no longer exists.`,
+    const sentence = `${gone.envFiles[0]!.absolutePath} no longer exists.`;
+    expect(drawn(state())).toMatchObject({
+      selectedGroupId: gone.id,
+      selectedFile: gone.envFiles[0],
+      document: null,
+      rawText: "",
+      savedText: "",
+      statusMessage: sentence,
     });
+    expect(state().unreadable?.file).toBe(gone.envFiles[0]);
   });
 
   test("the descriptor from the list is kept, not the one in the answer", async () => {

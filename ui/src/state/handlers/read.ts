@@ -19,9 +19,10 @@ export async function readFile(ctx: HandlerContext, file: EnvFileRef): Promise<b
     const state = getState();
     const { selectedFile: open, groups } = state;
     const status = failureText(failure, "read", file.absolutePath);
-    // With nothing unsaved the file asked for is the open one, shown as
-    // unreadable rather than as an empty table.
-    if (!isDirty(state)) {
+    // Another file was asked for (its edits saved or dropped as the user
+    // chose), or nothing is unsaved: the file asked for is the open one,
+    // shown as unreadable rather than as an empty table.
+    if (!isDirty(state) || open?.absolutePath !== file.absolutePath) {
       const group = groups.find((candidate) => candidate.envFiles.some((f) => f.absolutePath === file.absolutePath));
       dispatch({ type: "fileUnreadable", file, status, groupId: group?.id ?? null });
       return false;
