@@ -36,7 +36,7 @@ describe("across projects", () => {
   const path = (file) => join(root, file);
 
   it("marks a file that lacks keys of its example in the file list", async () => {
-    await (await app.find("button", /^web/)).click();
+    await (await app.find("treeitem", /^web/)).click();
     await app.findText("1 missing");
   });
 
@@ -65,10 +65,9 @@ describe("across projects", () => {
     );
     await jobs.sendKeys(Key.ENTER);
     await waitForStatus(app, "Loaded .env");
-    const focused = await app.driver.executeScript(
-      "const el = document.activeElement; return [el.getAttribute('aria-label'), el.value];",
-    );
-    assert.deepEqual(focused, ["Key", "STRIPE_KEY"]);
+    // What is typed next goes into the value, not the key looked for.
+    const focused = await app.driver.executeScript("return document.activeElement.getAttribute('aria-label');");
+    assert.equal(focused, "Value of STRIPE_KEY");
     // The project heading follows the file opened.
     assert.equal(await app.driver.executeScript("return document.querySelector('main h2').textContent;"), "jobs");
   });

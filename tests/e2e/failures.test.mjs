@@ -104,7 +104,7 @@ function toasts(app) {
 
 /** Clicks the project's button; a question about unsaved edits of the last case is answered Discard. */
 async function openProject(app, project, done) {
-  await (await app.find("button", new RegExp(`^${project}\\s*1$`))).click();
+  await (await app.find("treeitem", new RegExp(`^${project}\\s*1$`))).click();
   await app.waitFor(`project ${project} opened`, async () => {
     const [discard] = await app.query("button", "Discard");
     if (discard) {
@@ -158,7 +158,7 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
         await waitForStatus(app, "Loaded .env");
         await app.find("textbox", "Value of A_FIRST");
         started(app);
-        for (const { project } of cases) await app.find("button", new RegExp(`^${project}\\s*1$`));
+        for (const { project } of cases) await app.find("treeitem", new RegExp(`^${project}\\s*1$`));
       },
       // A mount left behind would take the files below it out of reach
       // of rmSync and keep the test's folder: undo every one first.
@@ -187,11 +187,15 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
         if (failure.action === "read") {
           failure.spoil?.(dir, mounted);
           await openProject(app, project, async () => (await statusLine(app)) === sentence);
-          // The file open before stays, and so does its project's name above
-          // it: the heading never names a project whose keys are not shown.
+          // With nothing unsaved, the file that cannot be read is the open one:
+          // it fills the editor with why, its path and "Try again", never an
+          // empty table, under its own project's name.
+          const shown = await app.driver.executeScript("return document.querySelector('main [role=alert]')?.textContent ?? '';");
+          assert.ok(shown.includes(sentence) && shown.includes(file), `the editor says: ${shown}`);
+          await app.find("button", "Try again");
+          assert.equal((await app.query("tab", "Table")).length, 0);
           const heading = await app.driver.executeScript("return document.querySelector('main h2')?.textContent ?? '';");
-          assert.notEqual(heading, project);
-          assert.ok((await app.query("textbox", `Value of ${keyOf(heading)}`)).length > 0, `the table shows ${heading}`);
+          assert.equal(heading, project);
         } else {
           await setBackup(app, failure.backup === true);
           const value = `Value of ${keyOf(project)}`;

@@ -46,7 +46,7 @@ describe("never losing work", () => {
     await choice.click();
   }
   async function openItem(pattern) {
-    await (await app.find("button", pattern)).click();
+    await (await app.find("treeitem", pattern)).click();
   }
 
   it("asks before another file replaces unsaved edits: Cancel keeps them, Discard opens the other file", async () => {
@@ -112,7 +112,7 @@ describe("never losing work", () => {
   });
 
   it("a CRLF file saved after one edit is CRLF throughout", async () => {
-    await (await app.find("button", /^crlf/)).click();
+    await (await app.find("treeitem", /^crlf/)).click();
     await waitForStatus(app, "Loaded .env");
     await app.waitFor("the CRLF file", async () => (await valueOf("A")) === "1");
     await retype(await app.find("textbox", "Value of B"), "22");

@@ -74,7 +74,7 @@ describe("problems found and fixed in place", () => {
   });
 
   it("says that a credential in the example file is shared, and replaces it with a placeholder", async () => {
-    await (await app.find("button", /^\.env\.example/)).click();
+    await (await app.find("treeitem", /^\.env\.example/)).click();
     await waitForStatus(app, "Loaded .env.example");
     await openTab(app, /^Problems/);
     assert.deepEqual(await entries(app), [
@@ -86,6 +86,6 @@ describe("problems found and fixed in place", () => {
     await dismissToasts(app);
     await (await app.find("button", "Save")).click();
     await toastDescription(app, "File saved");
-    assert.equal(readFileSync(join(root, "svc", ".env.example"), "utf8"), "GITHUB_TOKEN=\n");
+    assert.equal(readFileSync(join(root, "svc", ".env.example"), "utf8"), "GITHUB_TOKEN=replace-with-github-token\n");
   });
 });

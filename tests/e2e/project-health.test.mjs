@@ -41,8 +41,8 @@ describe("project health", () => {
   /** The badge texts of the env file item named exactly `fileName`. */
   const badgesOf = (fileName) =>
     app.driver.executeScript(
-      `const files = document.querySelector('section[aria-label="Env files"]');
-       const item = [...files.querySelectorAll('button')].find((b) => b.querySelector('span span span')?.textContent === arguments[0]);
+      `const files = document.querySelector('[role="tree"]');
+       const item = [...files.querySelectorAll('[role="treeitem"]')].find((b) => b.querySelector('span span span')?.textContent === arguments[0]);
        return [...item.querySelectorAll('span')]
          .filter((span) => span.children.length === 0 && span.textContent.endsWith('by git'))
          .map((span) => span.textContent);`,
@@ -75,7 +75,7 @@ describe("project health", () => {
   });
 
   it("shows the project's keys by file in the Compare tab, values never", async () => {
-    await (await app.find("button", /^\.env\.local/)).click();
+    await (await app.find("treeitem", /^\.env\.local/)).click();
     await waitForStatus(app, "Loaded .env.local");
     await openTab(app, "Compare");
     const table = await app.waitFor("the Compare table", () =>
@@ -130,7 +130,7 @@ describe("project health", () => {
     await app.findText(".env.local changed on disk.");
     await (await app.find("button", "Dismiss")).click();
 
-    await (await app.find("button", /^\.env(?!\.)/)).click();
+    await (await app.find("treeitem", /^\.env(?!\.)/)).click();
     await waitForStatus(app, "Loaded .env");
     await app.find("heading", "Compared with .env.example");
     writeFileSync(join(root, "web", ".env.example"), "API_URL=\nNEW_ONE=\n");

@@ -35,8 +35,8 @@ describe("editing a restored folder", () => {
   it("restores the last folder: projects listed, the first group selected, its first file open", async () => {
     await waitForStatus(app, "Loaded .env");
     await app.findText(root);
-    await app.find("button", /^api\s*2$/);
-    await app.find("button", /^web\s*1$/);
+    await app.find("treeitem", /^api\s*2$/);
+    await app.find("treeitem", /^web\s*1$/);
     await app.find("heading", "api");
     assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASS", "PORT"]);
     const value = await app.find("textbox", "Value of DB_PASS");
