@@ -35,18 +35,18 @@ describe("problems found and fixed in place", () => {
   it("lists each problem on its line, errors first, style folded, and marks the file and the raw editor", async () => {
     await openTab(app, /^Problems \(\d+\)$/);
     const tab = await app.find("tab", /^Problems/);
-    assert.equal(await tab.getText(), "Problems (5)");
+    assert.equal(await tab.getText(), "Problems (4)");
+    // The project reads its files as plain Node does, which expands nothing:
+    // URL's ${HOST} is text there, so no reference is missing.
     assert.deepEqual(await entries(app), [
       'Line 6: Go (godotenv) does not load this file: a line without "="',
       "Line 1: Loaders read COLOR differently: Python (python-dotenv) and Docker Compose read another value.",
-      // Values are hidden: the name the reference uses is part of URL's value.
-      "Line 2: URL refers to a name that is not set above it.",
       "Line 3: A is set 2 times; the last one (line 4) is used.",
       "Line 5: RUN holds $(…): the shell and some loaders run it as a command.",
       // Style, folded away (still in the page).
       "Line 7: lower has lower-case letters.",
     ]);
-    await app.find("img", "5 problems");
+    await app.find("img", "4 problems");
     app.screenshot("problems-tab");
 
     await (await app.find("button", /^Line 5:/)).click();
@@ -54,18 +54,18 @@ describe("problems found and fixed in place", () => {
       app.driver.executeScript("return document.querySelector('.cm-activeLine')?.textContent.startsWith('RUN=');"),
     );
     const markers = await app.driver.executeScript("return document.querySelectorAll('.cm-lint-marker').length;");
-    assert.ok(markers >= 5, `gutter markers: ${markers}`);
+    assert.ok(markers >= 4, `gutter markers: ${markers}`);
   });
 
   it("fixes as edits; saved, the file has those problems no more", async () => {
     await openTab(app, /^Problems/);
     // One fix at a time: the list is drawn again after each.
     await (await app.find("button", "Quote value")).click();
-    await app.find("tab", "Problems (4)");
-    await (await app.find("button", "Keep the last one")).click();
     await app.find("tab", "Problems (3)");
-    await (await app.find("button", "Add \"=\"")).click();
+    await (await app.find("button", "Keep the last one")).click();
     await app.find("tab", "Problems (2)");
+    await (await app.find("button", "Add \"=\"")).click();
+    await app.find("tab", "Problems (1)");
     await (await app.find("button", "Save")).click();
     await toastDescription(app, "File saved");
     const saved = readFileSync(envPath(), "utf8");
