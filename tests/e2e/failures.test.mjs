@@ -19,22 +19,20 @@ import { dismissToasts, retype, statusLine, toastDescription, waitForStatus } fr
 // what the page must say, given the file's path.
 const AS_OWNER = [
   {
-    name: "a save into a full file system: no space, and no backup left behind",
+    name: "a save into a full file system: no space, and nothing left behind",
     project: "full",
     action: "save",
     backup: true,
     prepare: (dir, mounted) => mounted(dir, () => mountTmpfs(dir, 256 * 1024)),
-    // One block stays free: the backup fits, the new content does not, so
-    // the backup made on the way must be taken back.
-    spoil: (dir) => assert.equal(fillUp(dir, 1), 1, "one block free"),
+    // No block stays free: the new content does not fit. The old content is
+    // kept in the app's own data folder, so nothing of it lands here either.
+    spoil: (dir) => assert.equal(fillUp(dir, 0), 0, "no block free"),
     sentence: (file) => `There is no space left to save ${file}. Free some space, then save again.`,
   },
   {
     name: "a save into a read-only bind mount",
     project: "readonly",
     action: "save",
-    // A file this user cannot write is asked about first ("Replace it anyway?").
-    asksReplace: true,
     spoil: (dir, mounted) => mounted(dir, () => bindReadOnly(dir)),
     sentence: (file) => `${file} is on a read-only file system, so it cannot be changed.`,
   },
@@ -87,7 +85,6 @@ const AS_NOBODY = [
     name: "a save into a folder only root may write",
     project: "locked-write",
     action: "save",
-    asksReplace: true,
     sentence: (file) => `Tessary cannot write in the folder ${dirname(file)}: permission denied.`,
   },
 ];
@@ -203,10 +200,6 @@ function failureTable(title, cases, { launchOptions = () => ({}), started = () =
           await retype(await app.find("textbox", value), "2");
           failure.spoil?.(dir, mounted);
           await (await app.find("button", "Save")).click();
-          if (failure.asksReplace) {
-            await app.findText(`.env is read-only. Replace it anyway?`);
-            await (await app.find("button", "Replace")).click();
-          }
           assert.equal(await toastDescription(app, "Save failed"), sentence);
           await waitForStatus(app, sentence);
           // A file that is gone is said to be gone, not "changed on disk".
