@@ -1,5 +1,5 @@
 // The views on the real app: a folder restored at start, the table, raw and
-// diff tabs, saving with and without a backup, revert and a failed save,
+// diff tabs, saving with and without keeping history, revert and a failed save,
 // all against real files in a temporary folder.
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -94,10 +94,10 @@ describe("editing a restored folder", () => {
     assert.deepEqual(classes, [false, true, false, false, false, true]);
   });
 
-  it("saves without a backup: the raw text on disk, counts in the toast, the status line", async () => {
+  it("saves keeping the previous version in the history: the raw text on disk, counts in the toast, the status line, no copy beside the file", async () => {
     await dismissToasts(app);
     await (await app.find("button", "Save")).click();
-    assert.equal(await toastDescription(app, "File saved"), "Added: 3, Updated: 1, Removed: 2.");
+    assert.equal(await toastDescription(app, "File saved"), "Added: 3, Updated: 1, Removed: 2 (the previous version is kept in History).");
     await waitForStatus(app, "File saved.");
     assert.equal(
       readFileSync(apiEnv(), "utf8"),
@@ -108,19 +108,17 @@ describe("editing a restored folder", () => {
     await app.findText("No changes yet.");
   });
 
-  it("saves with a backup on Ctrl+S: the old file kept beside it", async () => {
+  it("saves on Ctrl+S with Keep history off: the file written, nothing kept", async () => {
     await dismissToasts(app);
-    await (await app.find("switch", "Backup on save")).click();
+    const keep = await app.find("switch", "Keep history");
+    await keep.click();
     await openTab(app, "Table");
     await retype(await app.find("textbox", "Value of FOO"), "baz");
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys("s").keyUp(Key.CONTROL).perform();
-    assert.equal(await toastDescription(app, "File saved"), "Added: 0, Updated: 1, Removed: 0 (with backup).");
-    // The backup is "." + the file name + ".backup-" + a local time stamp.
-    const backups = readdirSync(join(root, "api")).filter((name) => name.includes(".backup-"));
-    assert.equal(backups.length, 1, `backups: ${backups}`);
-    assert.match(backups[0], /^\.\.env\.backup-\d{14}$/);
-    assert.match(readFileSync(join(root, "api", backups[0]), "utf8"), /\nFOO=bar$/);
+    assert.equal(await toastDescription(app, "File saved"), "Added: 0, Updated: 1, Removed: 0.");
+    assert.deepEqual(readdirSync(join(root, "api")).sort(), [".env", ".env.local"]);
     assert.match(readFileSync(apiEnv(), "utf8"), /\nFOO=baz$/);
+    await keep.click();
   });
 
   it("reverts from the raw tab: the file read again, the table tab active", async () => {
