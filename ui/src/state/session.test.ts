@@ -57,8 +57,8 @@ describe("booting the page", () => {
     // The file shown is asked for first; the background reading of every
     // file for the search comes after it.
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("read_env_files"));
-    // The project's manifests are asked for by the view that shows "Read as", in its own time.
-    const asked = bridge.calls.map((call) => call.cmd).filter((cmd) => cmd !== "read_project_files");
+    // The project's manifests (for "Read as") and the usage scan of its code are asked for in their own time.
+    const asked = bridge.calls.map((call) => call.cmd).filter((cmd) => cmd !== "read_project_files" && cmd !== "find_usages");
     expect(asked).toEqual(["scan_env_files", "read_env_file", "git_status", "watch_files", "read_env_files"]);
 
     view.resolve("view");
