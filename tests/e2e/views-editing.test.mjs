@@ -125,6 +125,9 @@ describe("editing a restored folder", () => {
     await openTab(app, "Raw");
     await typeAtEnd(await app.find("textbox", "Raw text"), "\nSCRATCH=1");
     await (await app.find("button", "Revert")).click();
+    // Unsaved edits are dropped only once the question is answered.
+    const question = await app.find("alertdialog", "Discard all unsaved changes to .env?");
+    await (await question.findElement({ xpath: ".//button[normalize-space()='Discard']" })).click();
     const table = await app.find("tab", "Table");
     await app.waitFor("the table tab", async () => (await table.getAttribute("aria-selected")) === "true");
     assert.deepEqual(await tableKeys(app), ["DB_HOST", "DB_PASSWORD", "NEW_KEY", "FOO"]);

@@ -165,8 +165,8 @@ describe("the open file's history of edits", () => {
     expect(state.history.redo).toEqual([]);
   });
 
-  test("opening a file starts a new history; a save keeps it", () => {
-    const edited = edit(withDocument, "A=2");
+  test("opening a file starts a new history; a save keeps it, and what is typed after it is a step of its own", () => {
+    const edited = edit(withDocument, "A=2", { burst: "value:A" });
     const saved = appReducer(edited, {
       type: "saveSuccess",
       path: file.absolutePath,
@@ -175,7 +175,10 @@ describe("the open file's history of edits", () => {
       contentHash: "sha256:x",
       statusMessage: { key: "fileSavedStatus" },
     });
-    expect(saved.history).toBe(edited.history);
+    expect(saved.history.undo).toBe(edited.history.undo);
+    // The same field typed into at once after the save: undo stops at what was saved.
+    const typedOn = edit(saved, "A=23", { burst: "value:A", at: 1001 });
+    expect(typedOn.history.undo.map((step) => step.rawText)).toEqual([withDocument.rawText, "A=2"]);
     expect(appReducer(edited, { type: "openFileSuccess", file, document: doc }).history.undo).toEqual([]);
   });
 });

@@ -365,6 +365,9 @@ export function appReducer(state: PageState, action: PageAction): PageState {
         document: { ...state.document, contentHash: action.contentHash },
         changedOnDisk: state.changedOnDisk === action.path ? null : state.changedOnDisk,
         statusMessage: action.statusMessage,
+        // What is typed after a save is a step of its own, however soon:
+        // undoing it goes back to what was saved, never past it.
+        history: { ...state.history, burst: null },
       };
     }
     case "documentEdited": {
