@@ -48,12 +48,7 @@ std::optional<std::string> beside_copy_name(std::string_view id, std::string_vie
 }
 
 std::expected<std::string, AppError> read_beside_copy(int folder, const std::string& name) {
-  auto file = open_at(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!file) return std::unexpected(file.error());
-  auto st = status_of(file->get());
-  if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(AppError::io("not a regular file", AppError::Reason::NotRegularFile));
-  return read_all(file->get());
+  return read_regular_at(folder, name);
 }
 
 std::expected<std::vector<BesideCopy>, AppError> beside_copies(int folder, std::string_view target_name) {

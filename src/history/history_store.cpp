@@ -118,14 +118,6 @@ std::expected<void, AppError> write_atomically(int folder, const std::string& na
   return full_flush(folder);
 }
 
-std::expected<std::string, AppError> read_named(int folder, const std::string& name) {
-  auto file = open_at(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!file) return std::unexpected(file.error());
-  auto st = status_of(file->get());
-  if (!st) return std::unexpected(st.error());
-  if (!S_ISREG(st->st_mode)) return std::unexpected(AppError::io("not a regular file", AppError::Reason::NotRegularFile));
-  return read_all(file->get());
-}
 
 std::string index_text(std::string_view path, const Versions& versions) {
   nlohmann::ordered_json index = {{"path", path}, {"versions", nlohmann::ordered_json::array()}};
@@ -138,7 +130,7 @@ std::string index_text(std::string_view path, const Versions& versions) {
 
 // The index's versions when it lists exactly `ids`, each well-formed.
 std::optional<Versions> read_index(int folder, const std::set<std::string>& ids) {
-  auto text = read_named(folder, kIndexName);
+  auto text = read_regular_at(folder, kIndexName);
   if (!text) return std::nullopt;
   const auto index = nlohmann::json::parse(*text, nullptr, false);
   if (!index.is_object() || !index.contains("path") || !index["path"].is_string() || !index.contains("versions") ||
@@ -184,7 +176,7 @@ std::expected<Versions, AppError> load_versions(int folder) {
   Versions rebuilt;
   std::string path;
   for (const std::string& id : ids) {
-    auto bytes = read_named(folder, version_file_name(id));
+    auto bytes = read_regular_at(folder, version_file_name(id));
     if (!bytes) continue;
     auto decoded = decode_version(*bytes, id);
     // A file whose header is not whole is no version that can be shown;
@@ -309,7 +301,7 @@ std::expected<std::string, AppError> HistoryStore::read(std::string_view path, s
   if (!base) return std::unexpected(base.error());
   auto folder = open_folder_in(base->get(), file_folder_name(path), false);
   if (!folder) return std::unexpected(failure(folder.error(), folder_));
-  auto bytes = read_named(folder->get(), version_file_name(id));
+  auto bytes = read_regular_at(folder->get(), version_file_name(id));
   if (!bytes) return std::unexpected(failure(bytes.error(), folder_));
   auto decoded = decode_version(*bytes, id);
   if (!decoded || decoded->version.path != path) return std::unexpected(AppError::io("the kept version is damaged"));

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "posix/file_io.h"
+
 namespace tessary {
 
 std::expected<UniqueFd, AppError> open_at(int dir, const std::string& name, int flags, unsigned mode) {
@@ -38,6 +40,15 @@ std::expected<struct stat, AppError> status_of(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(AppError::from_errno(errno));
   return st;
+}
+
+std::expected<std::string, AppError> read_regular_at(int dir, const std::string& name) {
+  auto file = open_at(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) return std::unexpected(file.error());
+  auto st = status_of(file->get());
+  if (!st) return std::unexpected(st.error());
+  if (!S_ISREG(st->st_mode)) return std::unexpected(AppError::io("not a regular file", AppError::Reason::NotRegularFile));
+  return read_all(file->get());
 }
 
 }  // namespace tessary

@@ -29,4 +29,9 @@ std::expected<struct stat, AppError> status_at(int dir, const std::string& name)
 // fstat(2) of an open handle.
 std::expected<struct stat, AppError> status_of(int fd);
 
+// The whole content of the regular file `name` in `dir`: a link is not
+// followed, and anything but a regular file (a FIFO put there, say) fails
+// as "not a regular file" without being read.
+std::expected<std::string, AppError> read_regular_at(int dir, const std::string& name);
+
 }  // namespace tessary
