@@ -137,8 +137,9 @@ describe("never losing work", () => {
     await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys("z").keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
     await app.waitFor("the edit made again", async () => (await valueOf("B")) === "3");
     await (await app.find("button", "Save")).click();
-    await waitForStatus(app, "File saved.");
-    assert.equal(readFileSync(join(root, "crlf", ".env"), "utf8"), "# crlf\r\nA=1\r\nB=3\r\n");
+    // The status line still says "File saved." of the save before: the file tells.
+    await app.waitFor("the save", async () => readFileSync(join(root, "crlf", ".env"), "utf8") === "# crlf\r\nA=1\r\nB=3\r\n");
+    await app.waitFor("no unsaved changes", async () => (await app.query("img", "Unsaved changes")).length === 0);
 
     await app.driver.executeScript("document.activeElement.blur();");
     await press(app, Key.CONTROL, "z");

@@ -3,7 +3,8 @@
 // masked as they are by default. Made again by every run, so the picture
 // follows the app.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, it } from "node:test";
 import { REPO } from "./lib/app.mjs";
@@ -45,12 +46,14 @@ describe("the README's screenshot", () => {
     await dismissToasts(app);
     await sleep(300); // let the resize and the toasts' leaving settle
     await drawn(app);
-    const png = Buffer.from(await app.driver.takeScreenshot(), "base64");
-    // A PNG of the window's size (width and height at bytes 16 and 20).
-    assert.equal(png.subarray(1, 4).toString(), "PNG");
-    assert.ok(png.readUInt32BE(16) >= 1200, `width ${png.readUInt32BE(16)}`);
+    // The X screen, cut to the window (at the top left: there is no window manager).
     mkdirSync(join(REPO, "docs"), { recursive: true });
-    writeFileSync(join(REPO, "docs/screenshot.png"), png);
-    assert.deepEqual(readFileSync(join(REPO, "docs/screenshot.png")), png);
+    const file = join(REPO, "docs/screenshot.png");
+    const shot = spawnSync("import", ["-window", "root", "-crop", "1280x800+0+0", "+repage", file], { timeout: 15_000 });
+    assert.equal(shot.status, 0, `import exited ${shot.status}`);
+    // A PNG of the window's size (width and height at bytes 16 and 20).
+    const png = readFileSync(file);
+    assert.equal(png.subarray(1, 4).toString(), "PNG");
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1280, 800]);
   });
 });
