@@ -61,7 +61,8 @@ describe("settings", () => {
     await retype(await app.find("textbox", "MODE の値"), "prod");
     await (await app.find("button", "保存")).click();
     await waitForStatus(app, "ファイルを保存しました。");
-    assert.equal(await toastDescription(app, "ファイルを保存しました"), "追加: 0, 更新: 1, 削除: 0。");
+    // History is kept by default, and the toast says so.
+    assert.equal(await toastDescription(app, "ファイルを保存しました"), "追加: 0, 更新: 1, 削除: 0 (前のバージョンは履歴に残ります)。");
     assert.equal(readFileSync(join(root, "svc", ".env"), "utf8"), "MODE=prod\n");
   });
 
