@@ -8,17 +8,12 @@
 #include <optional>
 
 #include "envfile/guarded_file.h"
+#include "envfile/local_stamp.h"
 #include "guard/path_guard.h"
 #include "posix/at_file.h"
 
 namespace tessary {
 namespace {
-
-bool all_digits(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-constexpr std::size_t kStampDigits = 14;
 
 // A save writes its copy while it is 0600 and gives it the target's bits
 // only when it is whole (copy_access: with the group's and others' cleared
@@ -45,14 +40,7 @@ std::string temp_name_of(std::string_view target_name, std::string_view stamp) {
 bool is_temp_name_of(std::string_view name, std::string_view target_name) {
   const std::string prefix = temp_name_of(target_name, "");
   if (!name.starts_with(prefix)) return false;
-  std::string_view rest = name.substr(prefix.size());
-  if (rest.size() < kStampDigits || !all_digits(rest.substr(0, kStampDigits))) return false;
-  rest.remove_prefix(kStampDigits);
-  if (rest.empty()) return true;
-  // The free-name counter: "-1" to "-9999", no leading zero.
-  if (rest.front() != '-') return false;
-  rest.remove_prefix(1);
-  return all_digits(rest) && rest.size() <= 4 && rest.front() != '0';
+  return is_stamp_suffix(name.substr(prefix.size()));
 }
 
 std::vector<std::string> leftover_temps(int folder, std::string_view target_name, const struct stat& target) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "envfile/content_hash.h"
+#include "envfile/local_stamp.h"
 #include "history/folder_names.h"
 #include "posix/at_file.h"
 #include "posix/file_io.h"
@@ -15,35 +16,19 @@ namespace tessary {
 namespace {
 
 constexpr std::string_view kIdPrefix = "beside-";
-constexpr std::size_t kStampDigits = 14;
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "<14 digits>" or "<14 digits>-<1..9999, no leading zero>".
-bool is_backup_suffix(std::string_view rest) {
-  if (rest.size() < kStampDigits || !all_digits(rest.substr(0, kStampDigits))) return false;
-  rest.remove_prefix(kStampDigits);
-  if (rest.empty()) return true;
-  if (rest.front() != '-') return false;
-  rest.remove_prefix(1);
-  return all_digits(rest) && rest.size() <= 4 && rest.front() != '0';
-}
-
 std::string prefix_of(std::string_view target_name) { return "." + std::string(target_name) + ".backup-"; }
 
 }  // namespace
 
 bool is_beside_copy_name(std::string_view name, std::string_view target_name) {
   const std::string prefix = prefix_of(target_name);
-  return name.starts_with(prefix) && is_backup_suffix(name.substr(prefix.size()));
+  return name.starts_with(prefix) && is_stamp_suffix(name.substr(prefix.size()));
 }
 
 std::optional<std::string> beside_copy_name(std::string_view id, std::string_view target_name) {
   if (!id.starts_with(kIdPrefix)) return std::nullopt;
   const std::string_view suffix = id.substr(kIdPrefix.size());
-  if (!is_backup_suffix(suffix)) return std::nullopt;
+  if (!is_stamp_suffix(suffix)) return std::nullopt;
   return prefix_of(target_name) + std::string(suffix);
 }
 
